@@ -1,0 +1,47 @@
+#pragma once
+// Global cache of named frames read from ".plist" sprite sheets.
+#include <map>
+#include <string>
+
+#include "engine/assets/Texture.h"
+
+namespace eng {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    // Reads an XML property list with a `frames` dictionary (frame, offset, rotated,
+    // sourceSize, sourceColorRect; also the older `x/y/width/height` form) and its texture
+    // (metadata.textureFileName, else the plist name with ".png"), relative to the plist's
+    // folder. Loading the same sheet twice is a no-op. Returns false with one log line on
+    // failure; frames with a bad rectangle are skipped with a log line.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    bool isSheetLoaded(const std::string& plist) const;
+    void addSpriteFrame(SpriteFrame* f, const std::string& name);
+    // Null with one log line ("missing frame: NAME") when unknown.
+    SpriteFrame* spriteFrameByName(const std::string& name) const;
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const { return spriteFrameByName(name); }
+    bool hasFrame(const std::string& name) const;
+    void removeAll();
+    std::size_t count() const { return frames_.size(); }
+private:
+    std::map<std::string, SpriteFrame*> frames_; // retained
+    std::map<std::string, bool> sheets_;
+};
+
+// Parses property-list text (used by the cache; public for tests and fuzzing).
+// Returns false on malformed XML or a missing `frames` dictionary.
+struct PlistFrame {
+    std::string name;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size sourceSize;
+};
+struct PlistSheet {
+    std::string textureFileName;
+    std::vector<PlistFrame> frames;
+};
+bool parseSpriteSheetPlist(const std::string& text, PlistSheet& out, std::string* error = nullptr);
+
+} // namespace eng

@@ -1,0 +1,57 @@
+#pragma once
+// A decoded picture kept as RGBA pixels; renderers upload it lazily.
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class Texture2D : public Ref {
+public:
+    // Takes ownership of an RGBA32 surface.
+    static Texture2D* createWithSurface(SDL_Surface* s, const std::string& name);
+    ~Texture2D() override;
+    Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    int pixelsWide() const { return width_; }
+    int pixelsHigh() const { return height_; }
+    const std::string& name() const { return name_; }
+    SDL_Surface* surface() const { return surface_; }
+    // Renderer-private upload handle and the renderer generation it belongs to.
+    void* rendererHandle = nullptr;
+    unsigned rendererGeneration = 0;
+    void (*releaseHandle)(void*) = nullptr;
+private:
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::string name_;
+};
+
+// A named region of a texture. `rect` is in texture pixels from the top-left, with the
+// frame's unrotated size; a rotated frame is stored turned 90 degrees clockwise, so it
+// covers rect.size.height x rect.size.width pixels of the texture.
+class SpriteFrame : public Ref {
+public:
+    static SpriteFrame* create(Texture2D* tex, const Rect& rect, bool rotated = false,
+                               const Vec2& offset = {}, const Size& originalSize = {});
+    ~SpriteFrame() override;
+    Texture2D* getTexture() const { return texture_; }
+    const Rect& getRect() const { return rect_; }
+    bool isRotated() const { return rotated_; }
+    const Vec2& getOffset() const { return offset_; }
+    const Size& getOriginalSize() const { return originalSize_; }
+    const std::string& name() const { return name_; }
+    void setName(const std::string& n) { name_ = n; }
+private:
+    Texture2D* texture_ = nullptr; // retained
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size originalSize_;
+    std::string name_;
+};
+
+} // namespace eng

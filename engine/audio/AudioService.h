@@ -1,0 +1,58 @@
+#pragma once
+// Music and sound effects over SDL2_mixer. Works with no sound device (SDL's dummy
+// driver). Keeps a record of recent requests so tests can see what was asked.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct AudioRequest {
+    enum Kind { PlayMusic, StopMusic, PauseMusic, ResumeMusic, PlayEffect, PreloadEffect, UnloadEffect,
+                StopAllEffects, MusicVolume, EffectsVolume } kind;
+    std::string path; // sound file for play / preload / unload
+    bool loop = false;
+    float volume = 0;
+};
+
+class AudioService {
+public:
+    static AudioService& instance();
+    // Opens the device (falls back to the dummy driver); idempotent. False if even
+    // that fails: requests are then only recorded.
+    bool init();
+    void end(); // shuts audio down; later calls re-init on demand
+    bool isOpen() const { return open_; }
+
+    void playBackgroundMusic(const std::string& path, bool loop);
+    void stopBackgroundMusic(bool releaseData = false);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    void setBackgroundMusicVolume(float v); // 0..1
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+
+    unsigned playEffect(const std::string& path, bool loop = false);
+    void preloadEffect(const std::string& path);
+    void unloadEffect(const std::string& path);
+    void stopAllEffects();
+    void setEffectsVolume(float v);
+    float getEffectsVolume() const { return effectsVolume_; }
+
+    // Requests in order, at most the last 256.
+    const std::vector<AudioRequest>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+    // Decodes a file fully through the backend (used by the asset check).
+    bool canDecode(const std::string& path);
+private:
+    void record(AudioRequest r);
+    bool open_ = false;
+    bool musicPlaying_ = false, musicPaused_ = false;
+    float musicVolume_ = 1, effectsVolume_ = 1;
+    void* music_ = nullptr;
+    std::string musicPath_;
+    std::map<std::string, void*> effects_;
+    std::vector<AudioRequest> requests_;
+};
+
+} // namespace eng

@@ -1,0 +1,88 @@
+#pragma once
+// Renderers draw textured quads given in design coordinates. The window renderer shows
+// them in an SDL window with show-all letterboxing; the offscreen renderer draws into a
+// software surface that can be saved as PNG. With no renderer nothing is drawn.
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace eng {
+
+class Texture2D;
+
+// A quad's four corners in design points (bottom-left, bottom-right, top-right,
+// top-left) and matching texture coordinates in pixels (from the texture's top-left).
+struct Quad {
+    Vec2 pos[4];
+    Vec2 uv[4];
+};
+
+// Maps a window of any size onto the 1280 x 720 design area, scaled uniformly and
+// centred, with bars on the spare sides.
+struct Letterbox {
+    float scale = 1, offsetX = 0, offsetY = 0;
+    float designW = 1280, designH = 720;
+    static Letterbox fit(int windowW, int windowH, float designW = 1280, float designH = 720);
+    // Window pixel (origin top left) -> design point (origin bottom left).
+    Vec2 windowToDesign(float px, float py) const;
+    Vec2 designToWindow(const Vec2& p) const;
+};
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* r, int outputW, int outputH);
+    virtual ~Renderer();
+    void beginFrame(const Color3B& clear = {0, 0, 0});
+    void drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, bool additive = false);
+    // Untextured (solid colour) quad.
+    void drawSolid(const Quad& q, const Color4B& color);
+    virtual void endFrame();
+    int drawCallsLastFrame() const { return lastDrawCalls_; }
+    int quadsLastFrame() const { return lastQuads_; }
+    const Letterbox& letterbox() const { return box_; }
+    void resize(int outputW, int outputH);
+    SDL_Renderer* sdl() const { return r_; }
+    unsigned generation() const { return generation_; }
+protected:
+    void flush();
+    SDL_Renderer* r_ = nullptr;
+    Letterbox box_;
+    unsigned generation_;
+    // pending batch
+    Texture2D* batchTex_ = nullptr;
+    bool batchAdditive_ = false;
+    bool batchSolid_ = false;
+    int drawCalls_ = 0, quads_ = 0, lastDrawCalls_ = 0, lastQuads_ = 0;
+    struct Impl;
+    Impl* impl_;
+};
+
+class WindowRenderer : public Renderer {
+public:
+    // Creates an accelerated (or software fallback) renderer for the window.
+    static WindowRenderer* create(SDL_Window* w);
+    void endFrame() override; // presents
+private:
+    WindowRenderer(SDL_Renderer* r, int w, int h, SDL_Window* win) : Renderer(r, w, h), window_(win) {}
+    SDL_Window* window_;
+};
+
+class OffscreenRenderer : public Renderer {
+public:
+    // A software surface of w x h pixels (default the design size).
+    static OffscreenRenderer* create(int w = 1280, int h = 720);
+    ~OffscreenRenderer() override;
+    bool savePNG(const std::string& path) const;
+    // RGBA of one pixel (origin top left).
+    Color4B pixel(int x, int y) const;
+    SDL_Surface* surface() const { return surface_; }
+private:
+    OffscreenRenderer(SDL_Renderer* r, SDL_Surface* s, int w, int h) : Renderer(r, w, h), surface_(s) {}
+    SDL_Surface* surface_;
+};
+
+} // namespace eng

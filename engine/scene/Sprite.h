@@ -1,0 +1,78 @@
+#pragma once
+// Textured quads: Sprite, SpriteBatchNode (children sharing one texture).
+#include <string>
+
+#include "engine/assets/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class Sprite : public Node {
+public:
+    static Sprite* create();                               // empty, no texture
+    static Sprite* create(const std::string& file);        // whole picture; null if missing
+    static Sprite* create(const std::string& file, const Rect& rect);
+    static Sprite* createWithSpriteFrameName(const std::string& name); // null if missing
+    static Sprite* createWithSpriteFrame(SpriteFrame* f);
+    static Sprite* createWithTexture(Texture2D* t);
+    static Sprite* createWithTexture(Texture2D* t, const Rect& rect);
+
+    Sprite();
+    ~Sprite() override;
+    bool init() override;
+    bool initWithFile(const std::string& file);
+    bool initWithFile(const std::string& file, const Rect& rect);
+    bool initWithSpriteFrameName(const std::string& name);
+    bool initWithSpriteFrame(SpriteFrame* f);
+    bool initWithTexture(Texture2D* t);
+    bool initWithTexture(Texture2D* t, const Rect& rect, bool rotated = false);
+
+    // Texture rectangle in texture pixels from the top-left; sets the content size to
+    // the rectangle's size. For a frame-based sprite the rectangle is relative to the
+    // texture, as frames give it.
+    void setTextureRect(const Rect& r);
+    void setTextureRect(const Rect& r, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return texRect_; }
+    bool isTextureRectRotated() const { return rectRotated_; }
+    void setTexture(Texture2D* t); // keeps the rectangle unless there was no texture
+    Texture2D* getTexture() const { return texture_; }
+
+    // Shows another frame (texture, rectangle and content size follow it).
+    void setDisplayFrame(SpriteFrame* f);
+    void setSpriteFrame(SpriteFrame* f) { setDisplayFrame(f); }
+    void setDisplayFrameWithName(const std::string& name); // ignored if missing
+    SpriteFrame* displayFrame() const;  // a new autoreleased frame of what is shown
+    bool isFrameDisplayed(SpriteFrame* f) const;
+
+    void setFlipX(bool f) { flipX_ = f; }
+    void setFlipY(bool f) { flipY_ = f; }
+    bool isFlipX() const { return flipX_; }
+    bool isFlipY() const { return flipY_; }
+
+    // Additive blending (glows, beams).
+    void setAdditive(bool a) { additive_ = a; }
+    bool isAdditive() const { return additive_; }
+
+    void draw(Renderer& r, const Affine& world) override;
+
+protected:
+    Texture2D* texture_ = nullptr; // retained
+    Rect texRect_;
+    bool rectRotated_ = false;
+    bool flipX_ = false, flipY_ = false;
+    bool additive_ = false;
+    Vec2 frameOffset_;
+};
+
+class SpriteBatchNode : public Node {
+public:
+    // Children should be sprites of this texture; drawing order is the usual child order.
+    static SpriteBatchNode* create(const std::string& file, unsigned capacity = 29);
+    static SpriteBatchNode* createWithTexture(Texture2D* t, unsigned capacity = 29);
+    ~SpriteBatchNode() override;
+    Texture2D* getTexture() const { return texture_; }
+private:
+    Texture2D* texture_ = nullptr; // retained
+};
+
+} // namespace eng

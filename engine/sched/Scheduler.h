@@ -1,0 +1,45 @@
+#pragma once
+// Callbacks per frame, at an interval, or once after a delay; run in the order they
+// were scheduled. A callback may unschedule itself or others, or schedule new ones
+// (which first run in the next frame), while the scheduler runs.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Node;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+    static Scheduler& instance();
+    // Re-scheduling an existing (target, key) pair only changes its interval.
+    // repeat: extra runs after the first; 0xfffffffe = forever. dt passed to the callback
+    // is the time since its last run (the interval, or one frame for per-frame ones).
+    void schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
+                  float delay, bool paused);
+    void unschedule(Node* target, const std::string& key);
+    void unscheduleAllForTarget(Node* target);
+    bool isScheduled(Node* target, const std::string& key) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    void update(float dt);
+    void removeAll();
+    std::size_t count() const;
+private:
+    struct Entry {
+        Node* target;
+        std::string key;
+        Callback cb;
+        float interval, elapsed, delay;
+        unsigned repeat, runs;
+        bool paused, removed, useDelay;
+        unsigned long order;
+    };
+    std::vector<Entry> entries_;
+    unsigned long nextOrder_ = 0;
+    bool updating_ = false;
+};
+
+} // namespace eng

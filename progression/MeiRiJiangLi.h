@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/scene/Scene.h"
+
+class MeiRiJiangLi : public eng::Layer {
+public:
+    static MeiRiJiangLi* create();
+    bool init() override;
+    static eng::Scene* scene();
+
+    // Remote-key methods, in this order (the key router calls them).
+    virtual void enterClick();
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/scene/Scene.h"
+
+class SelectScene : public eng::Layer {
+public:
+    static SelectScene* create();
+    bool init() override;
+    static eng::Scene* scene();
+
+    // Remote-key methods, in this order (the key router calls them).
+    virtual void upClick();
+    virtual void downClick();
+    virtual void leftClick();
+    virtual void rightClick();
+    virtual void enterClick();
+    virtual void backClick();
+};

@@ -1,0 +1,485 @@
+"""Head-up display, menus, panels, buttons, notices and digit strips.
+
+One look for the whole front end: dark navy glass panels with a cyan trim,
+gold for rewards and coins, red for warnings. Text uses Liberation Sans Bold
+with a dark stroke so it stays legible on a TV from across the room.
+"""
+import math
+
+import numpy as np
+from PIL import Image
+
+from lib import Canvas, font, hexc, rng
+from craft import mix_hex, sym
+
+NAVY = "#14243c"
+NAVY2 = "#0a1424"
+CYAN = "#38c8ff"
+GOLD = "#ffc830"
+RED = "#e83030"
+WHITE = "#ffffff"
+
+
+def fit_size(text, max_w, size, bold=True):
+    while size > 8:
+        l, t, r, b = font(size, bold).getbbox(text)
+        if r - l <= max_w:
+            return size
+        size -= 1
+    return size
+
+
+def label(c, xy, text, size, color=WHITE, max_w=None, stroke=None, grad=None, bold=True, anchor="mm",
+          stroke_color="#06101c"):
+    if max_w:
+        size = fit_size(text, max_w, size, bold)
+    st = max(1.0, size / 12) if stroke is None else stroke
+    c.text(xy, text, size, color, bold=bold, anchor=anchor, stroke=st, stroke_color=stroke_color, grad=grad)
+
+
+def panel(w, h, title=None, trim=CYAN, fill=NAVY, r=18, ss=2, alpha=0.94):
+    c = Canvas(w, h, ss)
+    c.rect((1, 1, w - 1, h - 1), trim, r=r, alpha=alpha, bevel=1.0, blur=2)
+    c.rect((5, 5, w - 5, h - 5), fill, r=r - 3, alpha=alpha, grad=(mix_hex(fill, "#ffffff", 0.12), NAVY2))
+    c.rect((9, 9, w - 9, h * 0.35), "#ffffff", r=r - 6, alpha=0.05)
+    for x, y in ((16, 16), (w - 16, 16), (16, h - 16), (w - 16, h - 16)):
+        c.circle(x, y, 3, trim)
+    if title:
+        c.rect((w * 0.2, 12, w * 0.8, 62), mix_hex(trim, "#000000", 0.55), r=12, bevel=0.8)
+        label(c, (w / 2, 37), title, 34, WHITE, max_w=w * 0.55)
+    return c
+
+
+def button(w, h, text, color=CYAN, text_col=WHITE, ss=2, size=None):
+    c = Canvas(w, h, ss)
+    r = min(h / 2 - 2, 20)
+    c.rect((1, 1, w - 1, h - 1), mix_hex(color, "#000000", 0.5), r=r, bevel=1.0, blur=2)
+    c.rect((4, 4, w - 4, h - 4), color, r=r - 2, bevel=1.2, blur=3,
+           grad=(mix_hex(color, "#ffffff", 0.35), mix_hex(color, "#000000", 0.35)))
+    c.rect((10, 6, w - 10, h * 0.45), "#ffffff", r=r - 4, alpha=0.18)
+    label(c, (w / 2, h / 2 + 1), text, size or int(h * 0.48), text_col, max_w=w - 24)
+    return c.image()
+
+
+def notice(w, h, text, color=GOLD, sub=None):
+    c = Canvas(w, h, 2)
+    c.rect((1, 1, w - 1, h - 1), color, r=h / 3, bevel=1.0, blur=2)
+    c.rect((4, 4, w - 4, h - 4), NAVY2, r=h / 3 - 2, alpha=0.96, grad=("#22344e", NAVY2))
+    if sub:
+        label(c, (w / 2, h * 0.38), text, int(h * 0.36), color, max_w=w - 30)
+        label(c, (w / 2, h * 0.72), sub, int(h * 0.2), WHITE, max_w=w - 30)
+    else:
+        label(c, (w / 2, h / 2 + 1), text, int(h * 0.42), color, max_w=w - 30)
+    return c.image()
+
+
+def title_plate(w, h, text, color=CYAN):
+    c = Canvas(w, h, 2)
+    c.poly([(14, 2), (w - 14, 2), (w - 1, h / 2), (w - 14, h - 2), (14, h - 2), (1, h / 2)],
+           mix_hex(color, "#000000", 0.45), bevel=1.0, blur=2)
+    c.poly([(18, 6), (w - 18, 6), (w - 6, h / 2), (w - 18, h - 6), (18, h - 6), (6, h / 2)], NAVY,
+           grad=("#2a4466", NAVY2))
+    label(c, (w / 2, h / 2 + 1), text, int(h * 0.55), WHITE, max_w=w - 50,
+          grad=("#ffffff", mix_hex(color, "#ffffff", 0.4)))
+    return c.image()
+
+
+def round_button(size, color, icon, text=None):
+    c = Canvas(size, size, 2)
+    cx = cy = size / 2
+    R = size / 2 - 2
+    c.circle(cx, cy, R, mix_hex(color, "#000000", 0.5), bevel=1.0, blur=2)
+    c.circle(cx, cy, R - 3, color, bevel=1.4, blur=size * 0.06,
+             grad=(mix_hex(color, "#ffffff", 0.4), mix_hex(color, "#000000", 0.4)))
+    c.circle(cx, cy, R * 0.78, mix_hex(color, "#000000", 0.55), alpha=0.85)
+    icon(c, cx, cy - (size * 0.08 if text else 0), R * 0.55)
+    if text:
+        label(c, (cx, cy + R * 0.5), text, int(size * 0.13), WHITE, max_w=R * 1.5)
+    return c.image()
+
+
+# ---- icons ---------------------------------------------------------------
+
+def icon_bomb(c, x, y, r):
+    c.circle(x, y + r * 0.15, r * 0.7, "#2a2a30", bevel=1.5, blur=2, grad=("#707080", "#101014"))
+    c.rect((x - r * 0.2, y - r * 0.75, x + r * 0.2, y - r * 0.45), "#606068")
+    c.line([(x, y - r * 0.75), (x + r * 0.35, y - r * 1.0)], r * 0.12, "#c8a060")
+    c.circle(x + r * 0.4, y - r * 1.0, r * 0.2, "#ffd040")
+    c.circle(x - r * 0.25, y - r * 0.05, r * 0.16, "#ffffff", alpha=0.6)
+
+
+def icon_bolt(c, x, y, r):
+    c.poly([(x + r * 0.2, y - r), (x - r * 0.6, y + r * 0.15), (x - r * 0.05, y + r * 0.15), (x - r * 0.3, y + r),
+            (x + r * 0.6, y - r * 0.2), (x + r * 0.05, y - r * 0.2)], GOLD, bevel=1.2, grad=("#fff8c0", "#ff9000"))
+
+
+def icon_shield(c, x, y, r):
+    c.poly(sym([(x, y - r), (x - r * 0.8, y - r * 0.65), (x - r * 0.75, y + r * 0.1), (x - r * 0.3, y + r * 0.75),
+                (x, y + r)], x), CYAN, bevel=1.4, grad=("#c0f4ff", "#1060b0"))
+
+
+def icon_play(c, x, y, r):
+    c.poly([(x - r * 0.5, y - r * 0.8), (x + r * 0.85, y), (x - r * 0.5, y + r * 0.8)], WHITE, bevel=1.0)
+
+
+def icon_exit(c, x, y, r):
+    c.line([(x - r * 0.6, y - r * 0.6), (x + r * 0.6, y + r * 0.6)], r * 0.28, WHITE)
+    c.line([(x + r * 0.6, y - r * 0.6), (x - r * 0.6, y + r * 0.6)], r * 0.28, WHITE)
+
+
+def icon_gear(c, x, y, r):
+    pts = []
+    for k in range(32):
+        a = k * math.pi / 16
+        rr = r * (0.95 if (k // 2) % 2 == 0 else 0.72)
+        pts.append((x + math.cos(a) * rr, y + math.sin(a) * rr))
+    c.poly(pts, "#d8dde4", bevel=1.2)
+    c.circle(x, y, r * 0.32, "#283040")
+
+
+def icon_help(c, x, y, r):
+    label(c, (x, y + r * 0.05), "?", int(r * 2.0), WHITE)
+
+
+def icon_info(c, x, y, r):
+    label(c, (x, y + r * 0.05), "i", int(r * 2.0), WHITE)
+
+
+def icon_pause(c, x, y, r):
+    c.rect((x - r * 0.6, y - r * 0.7, x - r * 0.15, y + r * 0.7), WHITE, r=r * 0.1)
+    c.rect((x + r * 0.15, y - r * 0.7, x + r * 0.6, y + r * 0.7), WHITE, r=r * 0.1)
+
+
+def icon_back(c, x, y, r):
+    c.poly([(x - r * 0.85, y), (x - r * 0.1, y - r * 0.75), (x - r * 0.1, y - r * 0.3), (x + r * 0.8, y - r * 0.3),
+            (x + r * 0.8, y + r * 0.3), (x - r * 0.1, y + r * 0.3), (x - r * 0.1, y + r * 0.75)], WHITE, bevel=0.8)
+
+
+def icon_coin(c, x, y, r):
+    c.circle(x, y, r, "#c88a10")
+    c.circle(x, y, r * 0.86, GOLD, bevel=1.3, grad=("#fff0a0", "#d09010"))
+    label(c, (x, y + r * 0.05), "$", int(r * 1.3), "#fff8d8", stroke=max(1, r * 0.1), stroke_color="#8a5a00")
+
+
+def icon_life(c, x, y, r):
+    c.poly(sym([(x, y + r * 0.9), (x - r * 0.95, y - r * 0.1), (x - r * 0.9, y - r * 0.7), (x - r * 0.45, y - r * 0.95),
+                (x, y - r * 0.55)], x), "#ff4060", bevel=1.3, grad=("#ffb0c0", "#c01030"))
+
+
+# ---- HUD -----------------------------------------------------------------
+
+def hud_panel(left=True):
+    w, h = 200, 150
+    c = Canvas(w, h, 2)
+    pts = [(2, 30), (60, 4), (198, 4), (198, 148), (2, 148)]
+    if not left:
+        pts = [(w - x, y) for x, y in pts]
+    c.poly(pts, "#2a3c56", bevel=1.2, blur=3, alpha=0.92, grad=("#3a5276", "#101a2a"))
+    inner = [(10, 36), (64, 12), (190, 12), (190, 140), (10, 140)]
+    if not left:
+        inner = [(w - x, y) for x, y in inner]
+    c.poly(inner, NAVY2, alpha=0.75)
+    if left:
+        # slot for the charge bar (node x 80, y 11..84 from the bottom)
+        c.rect((76, h - 88, 119, h - 7), "#04080e", r=5, bevel=-1.0)
+        label(c, (97, 28), "CHARGE", 13, CYAN)
+        label(c, (44, 58), "BOMB", 14, GOLD)
+        icon_bomb(c, 44, 94, 18)
+        c.rect((132, 44, 186, 116), "#04080e", r=8, alpha=0.6)
+    else:
+        label(c, (100, 28), "ARMOUR", 14, CYAN)
+        for k in range(5):
+            c.rect((30 + k * 30, 60, 52 + k * 30, 70), CYAN if k < 3 else "#203040", r=3)
+        label(c, (100, 110), "SKYFRONT", 18, "#8ab0d0")
+    return c.image()
+
+
+def gauge_segment(k):
+    """hp1..hp8: one eighth of the armour ring, segment k (1..8) clockwise from the top."""
+    w, h = 55, 54
+    c = Canvas(w, h, 4)
+    cx, cy = 27.5, 27
+    a0 = -math.pi / 2 + (k - 1) * math.pi / 4 + 0.06
+    a1 = a0 + math.pi / 4 - 0.12
+    outer, inner = 26, 20
+    pts = [(cx + math.cos(a0 + (a1 - a0) * t / 10) * outer, cy + math.sin(a0 + (a1 - a0) * t / 10) * outer)
+           for t in range(11)]
+    pts += [(cx + math.cos(a1 - (a1 - a0) * t / 10) * inner, cy + math.sin(a1 - (a1 - a0) * t / 10) * inner)
+            for t in range(11)]
+    col = mix_hex("#40ff90", "#30c0ff", (k - 1) / 7)
+    c.poly(pts, col, bevel=1.0, blur=1, grad=("#ffffff", col))
+    return c.image(outline="#06101c")
+
+
+def level_segment(lit, color):
+    w, h = 14, 20
+    c = Canvas(w, h, 4)
+    if lit:
+        c.rect((1, 1, 13, 19), color, r=3, bevel=1.2, blur=1, grad=("#ffffff", color))
+    else:
+        c.rect((1, 1, 13, 19), mix_hex(color, "#000000", 0.6), r=3, alpha=0.9)
+        c.rect((3, 3, 11, 17), color, r=2, alpha=0.35)
+    return c.image(outline="#04080e")
+
+
+def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00"):
+    w = cw * len(chars)
+    c = Canvas(w, ch, 4)
+    size = int(ch * 0.98)
+    for i, chv in enumerate(chars):
+        c.text((i * cw + cw / 2, ch / 2 + 0.5), chv, size, color[1], anchor="mm", stroke=1.6, stroke_color=stroke_col)
+        c.text((i * cw + cw / 2, ch / 2 + 0.5), chv, size, color[1], anchor="mm", grad=color)
+    return c.image()
+
+
+def bar_fill(w, h, c0, c1, vertical=False):
+    c = Canvas(w, h, 4)
+    if vertical:
+        c.rect((0, 0, w, h), c0, r=4, grad=(c1, c0))
+        for y in range(4, h, 8):
+            c.rect((2, y, w - 2, y + 2), "#ffffff", alpha=0.25)
+    else:
+        c.rect((0, 0, w, h), c0, r=min(4, h / 2), grad=(c1, c0))
+        c.rect((0, 1, w, h * 0.4), "#ffffff", alpha=0.35)
+    return c.image()
+
+
+def cloud(w=600, h=300, seed=3):
+    from lib import value_noise
+    n = value_noise(h, w, 60, seed, octaves=5)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    ex = (x - w / 2) / (w / 2)
+    ey = (y - h / 2) / (h / 2)
+    d = 1 - np.sqrt(ex ** 2 + (ey * 1.1) ** 2)
+    dens = np.clip((d * 1.6 + (n - 0.5) * 1.9) * 1.4, 0, 1) ** 1.3
+    shade = np.clip(0.8 + 0.25 * (1 - (y / h)) + (n - 0.5) * 0.4, 0, 1)
+    rgb = np.dstack([shade * 0.98, shade, shade * 1.0])
+    rgb = np.clip(rgb + 0.08, 0, 1)
+    a = dens * 0.85
+    arr = np.dstack([rgb, a]) * 255
+    return Image.fromarray(np.round(arr).astype(np.uint8), "RGBA")
+
+
+def hazard_stripes(w, h, alpha=1.0):
+    c = Canvas(w, h, 2)
+    c.rect((0, 0, w, h), "#101010", alpha=alpha)
+    for x in range(-h, w + h, 30):
+        c.poly([(x, h), (x + 15, h), (x + 15 + h, 0), (x + h, 0)], "#ffcc00", alpha=alpha)
+    return c.image()
+
+
+def warning_plate():
+    w, h = 1280, 160
+    c = Canvas(w, h, 1)
+    y, x = c.yy()
+    fade = np.clip(1 - np.abs(y - h / 2) / (h / 2), 0, 1)
+    c.paint(Image.fromarray(np.uint8(np.clip(fade * 1.4, 0, 1) * 200)), "#600008", grad=None)
+    c.rect((0, 6, w, 12), RED, alpha=0.9)
+    c.rect((0, h - 12, w, h - 6), RED, alpha=0.9)
+    return c.image()
+
+
+def warning_caption(overlay=False):
+    w, h = 600, 100
+    c = Canvas(w, h, 2)
+    if overlay:
+        m = c.mask_text((w / 2, h / 2 - 6), "WARNING", 70, True, "mm", 6)
+        c.glow(m, "#ff2020", 8, alpha=1.0)
+        c.text((w / 2, h / 2 - 6), "WARNING", 70, "#ffe0e0", stroke=2, stroke_color="#ff3030")
+    else:
+        c.text((w / 2, h / 2 - 6), "WARNING", 70, RED, stroke=4, stroke_color="#200000",
+               grad=("#ffb0a0", "#d01010"))
+        label(c, (w / 2, h - 12), "A HUGE ENEMY IS APPROACHING", 18, "#ffd0c0")
+    return c.image()
+
+
+def menu_entry(text, color, icon):
+    return round_button(150, color, icon, text)
+
+
+def ring(size, color, ticks=24, seed=0):
+    c = Canvas(size, size, 2)
+    cx = cy = size / 2
+    R = size / 2 - 2
+    c.circle(cx, cy, R, color, alpha=0.9, bevel=1.0, blur=3)
+    c.circle(cx, cy, R - 8, "#000000", alpha=1.0)
+    # punch the middle: re-clear inner disc
+    m = np.asarray(c.mask_ellipse((cx - R + 8, cy - R + 8, cx + R - 8, cy + R - 8)), np.float32) / 255
+    c.p *= (1 - m)[..., None]
+    c.a *= (1 - m)
+    for k in range(ticks):
+        a = k * 2 * math.pi / ticks
+        r0, r1 = R - 18, R - 11 if k % 3 else R - 24
+        c.line([(cx + math.cos(a) * r0, cy + math.sin(a) * r0), (cx + math.cos(a) * r1, cy + math.sin(a) * r1)],
+               2.5 if k % 3 == 0 else 1.5, color)
+    for k in range(3):
+        a = k * 2 * math.pi / 3
+        c.circle(cx + math.cos(a) * (R - 4), cy + math.sin(a) * (R - 4), 5, "#ffffff")
+    return c.image()
+
+
+def pedestal(color):
+    w, h = 300, 120
+    c = Canvas(w, h, 2)
+    c.ellipse((4, 30, 296, 116), mix_hex(color, "#000000", 0.6), bevel=1.0, blur=3)
+    c.ellipse((10, 20, 290, 100), color, bevel=1.3, blur=4, grad=(mix_hex(color, "#ffffff", 0.4), mix_hex(color, "#000000", 0.4)))
+    c.ellipse((40, 30, 260, 88), mix_hex(color, "#000000", 0.5))
+    c.ellipse((50, 34, 250, 84), mix_hex(color, "#ffffff", 0.3), alpha=0.4)
+    for k in range(12):
+        a = k * math.pi / 6
+        c.circle(150 + math.cos(a) * 130, 60 + math.sin(a) * 36, 3, "#ffffff", alpha=0.8)
+    return c.image()
+
+
+def light_beam():
+    w, h = 260, 400
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    t = y / h
+    half = 40 + 90 * t
+    d = np.abs(x - w / 2) / half
+    a = np.clip(1 - d, 0, 1) ** 1.5 * (0.25 + 0.55 * t) * np.clip((1 - t) * 8, 0, 1)
+    col = np.dstack([0.6 + 0.4 * (1 - d), 0.9 + 0 * d, 1.0 + 0 * d])
+    col = np.clip(col, 0, 1)
+    arr = np.dstack([col, a]) * 255
+    return Image.fromarray(np.round(arr).astype(np.uint8), "RGBA")
+
+
+def rays(size, color, n=12):
+    y, x = np.mgrid[0:size, 0:size].astype(np.float32)
+    x -= size / 2
+    y -= size / 2
+    r = np.sqrt(x * x + y * y) / (size / 2)
+    a = np.arctan2(y, x)
+    ray = (np.cos(a * n) * 0.5 + 0.5) ** 3
+    inten = np.clip((ray * 0.8 + np.exp(-(r / 0.35) ** 2)) * np.clip(1 - r, 0, 1) ** 1.2, 0, 1)
+    col = hexc(color)[None, None, :] * (1 - inten[..., None] * 0.5) + inten[..., None] * 0.5
+    arr = np.dstack([col, inten]) * 255
+    return Image.fromarray(np.round(arr).astype(np.uint8), "RGBA")
+
+
+def card_back():
+    w, h = 170, 250
+    c = Canvas(w, h, 2)
+    c.rect((1, 1, w - 1, h - 1), GOLD, r=14, bevel=1.0, blur=2)
+    c.rect((6, 6, w - 6, h - 6), "#1e3a8a", r=10, grad=("#3060c8", "#142860"))
+    for k in range(-10, 20):
+        c.line([(k * 16, 6), (k * 16 + 240, 246)], 1.2, "#ffffff", alpha=0.08)
+        c.line([(k * 16, 246), (k * 16 + 240, 6)], 1.2, "#ffffff", alpha=0.08)
+    c.circle(w / 2, h / 2 - 10, 46, "#0c1a40", bevel=-0.8)
+    label(c, (w / 2, h / 2 - 8), "?", 70, GOLD, stroke=3, stroke_color="#402a00")
+    label(c, (w / 2, h - 34), "SKYFRONT", 20, "#d0e0ff")
+    return c.image()
+
+
+def card_face():
+    # shown mirrored as well, so the face carries a symmetric emblem and no words
+    w, h = 170, 250
+    c = Canvas(w, h, 2)
+    c.rect((1, 1, w - 1, h - 1), GOLD, r=14, bevel=1.0, blur=2)
+    c.rect((6, 6, w - 6, h - 6), "#fff4d8", r=10, grad=("#fffaf0", "#f0d8a0"))
+    icon_coin(c, w / 2, 80, 46)
+    for s in (-1, 1):
+        c.poly([(w / 2 + s * 60, 30), (w / 2 + s * 64, 40), (w / 2 + s * 74, 42), (w / 2 + s * 66, 48),
+                (w / 2 + s * 68, 58), (w / 2 + s * 60, 52), (w / 2 + s * 52, 58), (w / 2 + s * 54, 48),
+                (w / 2 + s * 46, 42), (w / 2 + s * 56, 40)], GOLD)
+    c.rect((18, 150, w - 18, 190), "#2a1c08", r=10, alpha=0.85)
+    c.rect((22, 154, w - 22, 186), "#503810", r=8, alpha=0.6)
+    return c.image()
+
+
+def day_tile(day, reward, covered=False):
+    w, h = 76, 80
+    c = Canvas(w, h, 3)
+    if covered:
+        c.rect((1, 1, w - 1, h - 1), "#000000", r=10, alpha=0.62)
+        c.rect((30, 40, 46, 54), "#a0a8b4", r=2)
+        c.line([(33, 40), (33, 33), (43, 33), (43, 40)], 2.5, "#a0a8b4")
+        return c.image()
+    c.rect((1, 1, w - 1, h - 1), CYAN, r=10, bevel=1.0, blur=1.5)
+    c.rect((4, 4, w - 4, h - 4), NAVY, r=8, grad=("#2a4870", NAVY2))
+    label(c, (w / 2, 14), "DAY %d" % day, 14, WHITE)
+    kind, amount = reward
+    if kind == "coin":
+        icon_coin(c, w / 2, 42, 14)
+    elif kind == "life":
+        icon_life(c, w / 2, 42, 14)
+    else:
+        icon_bomb(c, w / 2, 42, 15)
+    label(c, (w / 2, 67), amount, 13, GOLD)
+    return c.image()
+
+
+def day_marker(frame):
+    w, h = 76, 80
+    c = Canvas(w, h, 3)
+    a = [0.45, 0.8, 1.0][frame]
+    m = c.mask_rect((2, 2, w - 2, h - 2), 10)
+    inner = c.mask_rect((7, 7, w - 7, h - 7), 7)
+    mm = Image.fromarray(np.clip(np.asarray(m, np.int16) - np.asarray(inner, np.int16), 0, 255).astype(np.uint8))
+    c.glow(mm, GOLD, 2.5, alpha=a)
+    c.paint(mm, "#fff0a0", alpha=a)
+    return c.image()
+
+
+def segmented_strip(frame):
+    """sd1..sd4: chevron light strip, moving a quarter period each frame."""
+    w, h = 1280, 40
+    c = Canvas(w, h, 1)
+    c.rect((0, 4, w, h - 4), NAVY2, alpha=0.85)
+    c.rect((0, 4, w, 6), CYAN, alpha=0.9)
+    c.rect((0, h - 6, w, h - 4), CYAN, alpha=0.9)
+    period = 40
+    off = frame * period / 4
+    for x0 in np.arange(-period * 2 + off, w + period, period):
+        c.poly([(x0, 10), (x0 + 12, 10), (x0 + 24, 20), (x0 + 12, 30), (x0, 30), (x0 + 12, 20)], CYAN, alpha=0.55)
+    return c.image()
+
+
+def padlock():
+    w, h = 80, 100
+    c = Canvas(w, h, 3)
+    c.line([(20, 48), (20, 30), (28, 16), (40, 12), (52, 16), (60, 30), (60, 48)], 9, "#a8b0bc", bevel=1.2)
+    c.rect((8, 44, 72, 96), GOLD, r=10, bevel=1.4, blur=3, grad=("#fff0a0", "#b07810"))
+    c.circle(40, 64, 7, "#3a2a08")
+    c.rect((37, 66, 43, 82), "#3a2a08", r=2)
+    return c.image(outline="#0a0a0a", rim="#ffffff")
+
+
+def arrow(w, h, color=CYAN):
+    c = Canvas(w, h, 3)
+    c.poly([(w * 0.15, h * 0.1), (w * 0.9, h * 0.5), (w * 0.15, h * 0.9), (w * 0.35, h * 0.5)], color, bevel=1.4,
+           blur=2, grad=("#ffffff", color))
+    return c.image(outline="#04080e", rim="#ffffff")
+
+
+def check_mark():
+    c = Canvas(50, 50, 3)
+    c.line([(10, 26), (21, 38), (41, 12)], 7, "#40e060", bevel=1.0)
+    return c.image(outline="#04200a", rim="#ffffff")
+
+
+def side_ornament():
+    w, h = 400, 300
+    c = Canvas(w, h, 2)
+    c.poly([(10, 40), (300, 10), (390, 60), (390, 240), (300, 290), (10, 260), (40, 150)], "#24406a", bevel=1.2,
+           blur=4, alpha=0.95, grad=("#3a6aa0", "#0c1a30"))
+    c.poly([(30, 56), (296, 28), (372, 70), (372, 230), (296, 272), (30, 244), (56, 150)], NAVY2, alpha=0.8)
+    for k in range(5):
+        c.rect((80 + k * 50, 132, 110 + k * 50, 168), CYAN, r=4, alpha=0.25 + 0.12 * k)
+    c.line([(56, 150), (372, 150)], 2, CYAN, alpha=0.6)
+    return c.image()
+
+
+def frame_bar(w, h, top=True):
+    c = Canvas(w, h, 1)
+    if top:
+        c.poly([(0, 0), (w, 0), (w, h - 40), (w - 380, h - 40), (w - 430, h - 4), (430, h - 4), (380, h - 40),
+                (0, h - 40)], "#1c3252", alpha=0.95, grad=("#0a1424", "#2a4870"))
+        c.line([(0, h - 40), (380, h - 40), (430, h - 4), (w - 430, h - 4), (w - 380, h - 40), (w, h - 40)], 3, CYAN)
+    else:
+        c.poly([(0, h), (w, h), (w, 60), (w - 300, 60), (w - 340, 20), (340, 20), (300, 60), (0, 60)],
+               "#1c3252", alpha=0.95, grad=("#2a4870", "#0a1424"))
+        c.line([(0, 60), (300, 60), (340, 20), (w - 340, 20), (w - 300, 60), (w, 60)], 3, CYAN)
+        for k in range(16):
+            c.rect((360 + k * 36, 36, 380 + k * 36, 44), CYAN, alpha=0.3)
+    return c.image()
