@@ -48,17 +48,24 @@ def details(c, box, seed, n=18, col="#000000", alpha=0.28, lights=6, light_col="
     """Panel seams and small lights scattered in box (x0, y0, x1, y1)."""
     r = rng(seed)
     x0, y0, x1, y1 = box
+
+    def inside(x, y):
+        xi, yi = int(x * c.ss), int(y * c.ss)
+        return 0 <= xi < c.W and 0 <= yi < c.H and c.a[yi, xi] > 0.95
+
     for _ in range(n):
         x = r.uniform(x0, x1)
         y = r.uniform(y0, y1)
-        if r.random() < 0.5:
-            c.line([(x, y), (x + r.uniform(8, 30), y)], 0.8, col, alpha=alpha)
-        else:
-            c.line([(x, y), (x, y + r.uniform(8, 30))], 0.8, col, alpha=alpha)
+        ln = r.uniform(8, 30)
+        horiz = r.random() < 0.5
+        x2, y2 = (x + ln, y) if horiz else (x, y + ln)
+        if inside(x, y) and inside(x2, y2) and inside((x + x2) / 2, (y + y2) / 2):
+            c.line([(x, y), (x2, y2)], 0.8, col, alpha=alpha)
     for _ in range(lights):
         x = r.uniform(x0, x1)
         y = r.uniform(y0, y1)
-        c.circle(x, y, 1.8, light_col)
+        if inside(x - 3, y) and inside(x + 3, y):
+            c.circle(x, y, 1.8, light_col)
 
 
 def clip_to(c, mask_img):
@@ -291,7 +298,7 @@ def wreck(img, seed):
     arr = np.asarray(img.convert("RGBA"), np.float32) / 255.0
     rgb, a = arr[..., :3], arr[..., 3]
     grey = rgb.mean(axis=2, keepdims=True)
-    rgb = (rgb * 0.35 + grey * 0.65) * 0.5
+    rgb = (rgb * 0.35 + grey * 0.65) * 0.62
     h, w = a.shape
     r = rng(seed)
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
@@ -300,11 +307,16 @@ def wreck(img, seed):
         d = np.sqrt((xx - x) ** 2 + (yy - y) ** 2) / rad
         soot = np.clip(1 - d, 0, 1) ** 0.7
         rgb *= (1 - 0.6 * soot)[..., None]
-    # chunks bitten out of the rim
-    for _ in range(10):
-        x, y, rad = r.uniform(0, w), r.uniform(0, h), r.uniform(12, 30)
+    # chunks bitten out of the rim: centres on the silhouette's edge
+    solid = a > 0.5
+    inner = solid.copy()
+    for dy, dx in ((6, 0), (-6, 0), (0, 6), (0, -6)):
+        inner &= np.roll(np.roll(solid, dy, axis=0), dx, axis=1)
+    ys, xs = np.nonzero(solid & ~inner)
+    for _ in range(8):
+        k = int(r.integers(0, len(xs)))
+        x, y, rad = xs[k], ys[k], r.uniform(8, 18)
         d = np.sqrt((xx - x) ** 2 + (yy - y) ** 2)
-        edge = a < 0.5
         a = np.where(d < rad, a * np.clip((d - rad * 0.8) / (rad * 0.2), 0, 1), a)
     # glowing embers
     img2 = Image.fromarray(np.uint8(np.dstack([np.clip(rgb, 0, 1), a]) * 255), "RGBA")
@@ -319,7 +331,19 @@ def wreck(img, seed):
     p, al = from_image(img2)
     p = ga[..., :3] * ga[..., 3:4] + p * (1 - ga[..., 3:4])
     al = ga[..., 3] + al * (1 - ga[..., 3])
-    # cracks
-    out = to_image(p, al)
-    dd = ImageDraw.Draw(out)
-    return out
+    # cracks, kept inside the hull
+    cr = Image.new("L", (w, h), 0)
+    dd = ImageDraw.Draw(cr)
+    for _ in range(9):
+        x, y = r.uniform(0, w), r.uniform(0, h)
+        pts = [(x, y)]
+        ang = r.uniform(0, 2 * math.pi)
+        for _ in range(6):
+            ang += r.uniform(-0.8, 0.8)
+            x += math.cos(ang) * r.uniform(6, 16)
+            y += math.sin(ang) * r.uniform(6, 16)
+            pts.append((x, y))
+        dd.line(pts, fill=255, width=2)
+    cm = (np.asarray(cr, np.float32) / 255.0) * (al > 0.8)
+    p = p * (1 - 0.85 * cm[..., None])
+    return to_image(p, al)

@@ -58,13 +58,17 @@ def explosion(size, n, seed, debris=0, ring=False):
     frames = []
     for i in range(n):
         t = (i + 0.5) / n
-        grow = 0.25 + 0.62 * (1 - (1 - t) ** 2.2)
-        edge = grow + (noise - 0.5) * 0.35 * (0.5 + t)
+        grow = 0.35 + 0.55 * (1 - (1 - t) ** 3)
+        edge = grow + (noise - 0.5) * 0.5 * (0.6 + t)
         dens = smooth(0.0, 0.12, edge - r)
-        heat = np.clip(1.15 - t * 1.35, 0, 1) * (1 - r / max(grow, 0.1) * 0.7) + (noise2 - 0.5) * 0.25
+        heat = np.clip(1.25 - t * 1.3, 0, 1) * (1 - r / max(grow, 0.1) * 0.6) + (noise2 - 0.5) * 0.35
         heat = np.clip(heat, 0, 1)
         col = ramp(heat, FIRE)
-        alpha = dens * (1 - smooth(0.7, 1.0, t)) * (0.75 + 0.25 * heat)
+        alpha = dens * (1 - smooth(0.65, 1.0, t)) * (0.8 + 0.2 * heat)
+        if t < 0.25:
+            flash = np.exp(-(r / (0.5 + t)) ** 2) * (1 - t / 0.25)
+            col = col * (1 - flash[..., None]) + hexc("#ffffff") * flash[..., None]
+            alpha = np.maximum(alpha, flash)
         if ring:
             rad = 0.2 + 0.8 * t
             band = np.exp(-((r - rad) / 0.045) ** 2) * (1 - t) * 0.9
@@ -77,7 +81,7 @@ def explosion(size, n, seed, debris=0, ring=False):
             spark = np.exp(-dd * dd) * (1 - t)
             col = col * (1 - spark[..., None]) + hexc("#ffe080") * spark[..., None]
             alpha = np.maximum(alpha, spark)
-        frames.append(rgba(col, alpha))
+        frames.append(rgba(col, alpha * smooth(1.0, 0.88, r)))
     return frames
 
 
@@ -158,16 +162,16 @@ def lightning(n=3, seed=5):
         r = rng(seed + i)
         # random midpoint-displaced path, several strands
         inten = np.zeros((h, w), np.float32)
-        for strand, (amp, wid, gain) in enumerate([(9.0, 1.6, 1.0), (12.0, 1.0, 0.6), (7.0, 0.8, 0.5)]):
+        for strand, (amp, wid, gain) in enumerate([(11.0, 2.2, 1.0), (13.0, 1.3, 0.6), (9.0, 1.0, 0.5)]):
             knots = np.cumsum(r.normal(0, 1, 41))
             knots -= np.linspace(knots[0], knots[-1], 41)
             knots = knots / max(1e-3, np.abs(knots).max()) * amp
             fine = r.normal(0, 1.2, 161)
             path = np.interp(yy, np.linspace(0, h, 41), knots) + np.interp(yy, np.linspace(0, h, 161), fine)
-            path = np.clip(path, -14, 14) + w / 2
+            path = np.clip(path, -13, 13) + w / 2
             d = np.abs(xg - path[:, None])
-            inten += gain * (np.exp(-(d / wid) ** 2) + 0.35 * np.exp(-(d / (wid * 5)) ** 2))
-        glow = np.exp(-((xg - w / 2) / 12) ** 2) * 0.25
+            inten += gain * (np.exp(-(d / wid) ** 2) + 0.45 * np.exp(-(d / (wid * 4)) ** 2))
+        glow = np.exp(-((xg - w / 2) / 10) ** 2) * 0.35
         inten = np.clip(inten + glow, 0, 1)
         col = ramp(inten, [(0, "#3050ff"), (0.5, "#80c8ff"), (1, "#ffffff")])
         frames.append(rgba(col, np.clip(inten * 1.1, 0, 1)))
@@ -202,10 +206,10 @@ def glow_dot(size, color, core=0.35, soft=1.0):
 def bullet(color, strong=False):
     w, h = 12, 30
     x, y = grid(w, h)
-    ex = x / (w / 2 * (0.95 if strong else 0.7))
+    ex = x / (w / 2 * (0.98 if strong else 0.85))
     ey = y / (h / 2 * 0.95)
     r = np.sqrt(ex * ex + ey * ey)
-    core = np.exp(-(np.sqrt((x / (2.2 if strong else 1.6)) ** 2 + ((y + 3) / 8) ** 2)) ** 2)
+    core = np.exp(-(np.sqrt((x / (2.6 if strong else 2.0)) ** 2 + ((y + 3) / 9) ** 2)) ** 2)
     body = smooth(1.0, 0.75, r)
     inten = np.clip(core + body * 0.75, 0, 1)
     col = ramp(inten, [(0, color), (0.7, color), (1, "#ffffff")])

@@ -84,10 +84,10 @@ def title_plate(w, h, text, color=CYAN):
     return c.image()
 
 
-def round_button(size, color, icon, text=None):
-    c = Canvas(size, size, 2)
-    cx = cy = size / 2
-    R = size / 2 - 2
+def round_button(size, color, icon, text=None, height=None):
+    c = Canvas(size, height or size, 2)
+    cx, cy = size / 2, (height or size) / 2
+    R = min(size, height or size) / 2 - 2
     c.circle(cx, cy, R, mix_hex(color, "#000000", 0.5), bevel=1.0, blur=2)
     c.circle(cx, cy, R - 3, color, bevel=1.4, blur=size * 0.06,
              grad=(mix_hex(color, "#ffffff", 0.4), mix_hex(color, "#000000", 0.4)))

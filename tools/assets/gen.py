@@ -1,0 +1,463 @@
+"""Regenerate every Skyfront asset into assets/ (deterministic: fixed seeds, no timestamps).
+
+Usage: /usr/bin/python3 tools/assets/gen.py [--out DIR] [--only art|sound|bg]
+"""
+import argparse
+import os
+import shutil
+import sys
+from concurrent.futures import ProcessPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from PIL import Image  # noqa: E402
+
+import audio  # noqa: E402
+import backgrounds as bgs  # noqa: E402
+import bosses  # noqa: E402
+import craft  # noqa: E402
+import effects as fx  # noqa: E402
+import ui  # noqa: E402
+from lib import Canvas, empty, save_jpg, save_png  # noqa: E402
+from sheets import write_sheet  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FONT_SRC = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+LICENSE_SRC = "/usr/share/doc/fonts-liberation2/copyright"
+
+
+# ---------------------------------------------------------------------------
+# sheets
+# ---------------------------------------------------------------------------
+
+def sheet_mainlayer():
+    f = {}
+    f["l-menudi.png"] = ui.hud_panel(True)
+    f["r-menudi.png"] = ui.hud_panel(False)
+    f["jineng1.png"] = ui.round_button(70, "#c03030", ui.icon_bomb)
+    f["jineng2.png"] = ui.round_button(70, "#c08010", ui.icon_bolt)
+    f["jineng3.png"] = ui.round_button(55, "#1a5aa0", ui.icon_shield, height=54)
+    for k in range(1, 9):
+        f["hp%d.png" % k] = ui.gauge_segment(k)
+    f["shangchengback.png"] = ui.round_button(50, "#2a6aa0", ui.icon_pause)
+    f["buji.png"] = ui.button(60, 30, "EMPTY", "#d02020", size=13)
+    c = Canvas(160, 30, 2)
+    c.rect((1, 1, 159, 29), "#38c8ff", r=8, bevel=1.0)
+    c.rect((4, 4, 156, 26), "#04080e", r=6)
+    f["cao.png"] = c.image()
+    c = Canvas(30, 30, 4)
+    ui.icon_coin(c, 15, 15, 13)
+    f["qian.png"] = c.image()
+    f["yun1.png"] = ui.cloud()
+    f["jinggao1.png"] = ui.warning_plate()
+    f["jinggao2.png"] = ui.hazard_stripes(484, 40)
+    f["jinggao3.png"] = ui.warning_caption(False)
+    f["jinggao4.png"] = ui.warning_caption(True)
+    c = Canvas(400, 50, 2)
+    ui.label(c, (200, 26), "PRESS OK TO START", 34, "#ffffff", stroke=3, grad=("#ffffff", "#ffe080"))
+    f["go_text.png"] = c.image()
+    c = Canvas(1000, 22, 2)
+    ui.label(c, (500, 11), "Play in moderation - take a short break every hour and rest your eyes.", 16,
+             "#e0e8f0", stroke=1.5)
+    f["jiankangytouxi.png"] = c.image()
+    f["menu_tuichu.png"] = ui.menu_entry("EXIT", "#a03030", ui.icon_exit)
+    f["menu_kaishiyouxi.png"] = ui.ring(150, "#40d0ff", ticks=30)
+    c = Canvas(60, 60, 3)
+    ui.icon_play(c, 32, 30, 24)
+    f["menu_kaishijiantou.png"] = c.image(outline="#04080e", rim="#40d0ff")
+    f["menu_shehzi.png"] = ui.menu_entry("SETTINGS", "#3a6a9a", ui.icon_gear)
+    f["menu_bangzhu.png"] = ui.menu_entry("HELP", "#3a8a5a", ui.icon_help)
+    f["menu_guanyu.png"] = ui.menu_entry("ABOUT", "#6a4a9a", ui.icon_info)
+    c = ui.panel(700, 450, "SETTINGS")
+    ui.label(c, (300, 241), "SOUND", 40, "#ffffff")
+    c.rect((440, 216, 490, 266), "#38c8ff", r=8, bevel=1.0)
+    c.rect((444, 220, 486, 262), "#04080e", r=6)
+    ui.label(c, (350, 400), "OK: toggle sound     BACK: close", 22, "#a0c0e0", stroke=1)
+    f["shezhiBJ.png"] = c.image()
+    f["VIPhuoqu.png"] = ui.button(300, 90, "BUY VIP", "#d09010")
+    f["duigou.png"] = ui.check_mark()
+    c = Canvas(600, 300, 2)
+    lines = [("SKYFRONT", 48, ui.GOLD), ("Version 1.0", 24, "#ffffff"), ("", 10, "#ffffff"),
+             ("A vertical shoot-'em-up for your TV.", 24, "#d0e0f0"),
+             ("Fly, fight, collect coins and upgrade", 24, "#d0e0f0"),
+             ("your fighter across nine stages.", 24, "#d0e0f0"), ("", 10, "#ffffff"),
+             ("Press OK to close", 20, "#80c8ff")]
+    y = 40
+    for t, s, col in lines:
+        if t:
+            ui.label(c, (300, y), t, s, col, stroke=1.5)
+        y += s + 12
+    f["gy.png"] = c.image()
+    f["cj01.png"] = ui.ring(200, "#38c8ff", ticks=36)
+    f["cj02.png"] = ui.round_button(170, "#1a4a80", lambda c, x, y, r: ui.icon_play(c, x + 4, y, r * 0.8))
+    f["cj03.png"] = ui.round_button(150, "#d09010", lambda c, x, y, r: ui.label(c, (x, y + 2), "GO", int(r * 1.3),
+                                                                                "#ffffff", stroke=3))
+    f["cj04.png"] = ui.side_ornament()
+    f["suo.png"] = ui.padlock()
+    c = Canvas(100, 50, 2)
+    c.rect((2, 2, 98, 48), "#1a3a60", r=10, bevel=1.0)
+    ui.label(c, (50, 26), "LEVEL", 24, "#ffffff")
+    f["v1.png"] = c.image()
+    f["t01.png"] = ui.level_segment(False, "#ffc830")
+    f["t02.png"] = ui.level_segment(True, "#40e0ff")
+    f["back.png"] = ui.round_button(60, "#2a5a8a", ui.icon_back)
+    f["tou.png"] = ui.frame_bar(1280, 132, True)
+    f["touxia.png"] = ui.frame_bar(1280, 216, False)
+    f["xuanguanka.png"] = ui.title_plate(360, 60, "SELECT STAGE")
+    f["dizui01.png"] = ui.pedestal("#2a8a6a")
+    f["dizui02.png"] = ui.pedestal("#b08020")
+    f["dizui03.png"] = ui.pedestal("#2a5ab0")
+    f["xuanzeguangshu.png"] = ui.light_beam()
+    f["xuanzhanji.png"] = ui.title_plate(360, 60, "SELECT FIGHTER")
+    f["vip1.png"] = ui.button(120, 60, "VIP", "#d09010")
+    f["jiantou.png"] = ui.arrow(60, 60)
+    f["goumaichenggong.png"] = ui.notice(400, 100, "VIP MEMBERSHIP BOUGHT", sub="Enemies now have half hit points")
+    f["tc.png"] = empty(16, 16)
+    f["btn_LvUpp.png"] = ui.button(120, 60, "UPGRADE", "#20a050", size=24)
+    f["manji.png"] = ui.button(120, 60, "MAX", "#606870", text_col="#d0d0d0")
+    f["lv_dengJiXianYou1.png"] = ui.level_segment(True, "#ffc830")
+    f["lv_dengJiXianYou.png"] = ui.level_segment(True, "#40e0ff")
+    for k in range(4):
+        f["sd%d.png" % (k + 1)] = ui.segmented_strip(k)
+    f["huolituijian.png"] = ui.title_plate(360, 60, "UPGRADE FIGHTER")
+    f["jinbibuzhu.png"] = ui.notice(300, 80, "NOT ENOUGH COINS", color="#ff6060")
+    f["fanpanjiangli.png"] = ui.title_plate(500, 70, "PICK A CARD", color="#ffc830")
+    f["panpai_fanmian.png"] = ui.card_back()
+    f["panpai_zheng1.png"] = ui.card_face()
+    f["guang.png"] = ui.rays(200, "#ffe080")
+    f["jiguanh01.png"] = fx.glow_dot(40, "#ff3080", core=0.3)
+    f["jiguanh02.png"] = fx.glow_dot(40, "#ff60a0", core=0.42)
+    c = ui.panel(640, 440, "DAILY REWARD", trim=ui.GOLD)
+    c.rect((120, 90, 520, 300), "#04080e", r=12, alpha=0.55)
+    ui.label(c, (320, 330), "Come back every day for bigger rewards!", 22, "#ffe8a0", stroke=1.5)
+    f["meiribjha.png"] = c.image()
+    rewards = [("coin", "500"), ("coin", "800"), ("life", "1 LIFE"), ("bomb", "1 BOMB"), ("life", "3 LIVES"),
+               ("bomb", "3 BOMBS")]
+    names = ["one", "two", "three", "four", "five", "six"]
+    for i, nm in enumerate(names):
+        f["%sday.png" % nm] = ui.day_tile(i + 1, rewards[i])
+        f["%sday1.png" % nm] = ui.day_tile(i + 1, rewards[i], covered=True)
+    for k in range(3):
+        f["dayhuo%d.png" % (k + 1)] = ui.day_marker(k)
+    f["lingqumenu2.png"] = ui.button(250, 82, "CLAIM", "#20a050")
+    c = Canvas(250, 82, 2)
+    c.rect((6, 6, 244, 76), "#ffffff", r=30, alpha=0.35)
+    c.rect((14, 10, 236, 38), "#ffffff", r=14, alpha=0.35)
+    f["lingqumenu1.png"] = c.image()
+    f["huoquchenggong.png"] = ui.notice(400, 100, "REWARD CLAIMED!")
+    c = ui.panel(700, 480, "VIP MEMBERSHIP", trim=ui.GOLD)
+    for i, (t, col) in enumerate([("Every enemy starts with", "#ffffff"), ("HALF ITS HIT POINTS", ui.GOLD),
+                                  ("for as long as you play.", "#ffffff"), ("One-time price: 30000 coins", "#a0e0ff")]):
+        ui.label(c, (350, 140 + i * 52), t, 34 if i == 1 else 28, col, stroke=2)
+    ui.label(c, (350, 445), "BACK: close", 20, "#a0c0e0", stroke=1)
+    f["VIPBJ.png"] = c.image()
+    f["viptext1.png"] = ui.notice(400, 100, "BECOME A VIP FIRST", color="#ffc830")
+    f["viptext2.png"] = ui.notice(400, 100, "ALREADY A VIP MEMBER", color="#ffc830")
+    return f
+
+
+def sheet_pzd():
+    f = {}
+    f["dm1.png"] = fx.bullet("#a0ffa0")
+    f["dm41.png"] = fx.bullet("#ffd040")
+    f["dm43.png"] = fx.bullet("#ff9020", strong=True)
+    f["dm44.png"] = fx.bullet("#60ff90")
+    f["dm45.png"] = fx.bullet("#20e0a0", strong=True)
+    f["dm46.png"] = fx.bullet("#60c0ff")
+    f["dm47.png"] = fx.bullet("#4080ff", strong=True)
+    f["nzd3.png"] = fx.enemy_ball()
+    for k in range(3):
+        f["jinbi%d.png" % (k + 1)] = fx.coin(k)
+    f["danmu01.png"] = fx.missile()
+    for k, im in enumerate(fx.lightning()):
+        f["txdz%d.png" % (k + 1)] = im
+    for k, im in enumerate(fx.laser()):
+        f["jiguanh%d.png" % (k + 1)] = im
+    for k in range(3):
+        f["liaoji1%d.png" % (k + 1)] = craft.wingman(1, k)
+        f["liaoji2%d.png" % (k + 1)] = craft.wingman(2, k)
+        f["liaoji0%d.png" % (k + 1)] = craft.wingman(3, k)
+    return f
+
+
+def sheet_enemys():
+    f = {}
+    for n in craft.ENEMY_PLANES:
+        f[n] = craft.enemy_plane(n)
+    f["feiji7_1.png"] = craft.helicopter(0)
+    f["feiji7_2.png"] = craft.helicopter(1)
+    f["feiji11.png"] = craft.saucer()
+    f["tanke1.png"] = craft.tank(60, 70, "#6a7a48", own_turret=True)
+    f["tanke2.png"] = craft.tank(60, 70, "#7a6a48", ring=(30, 35, 12))
+    f["tanke3.png"] = craft.tank(80, 90, "#5a6a40", heavy=True, ring=(40 - 13, 45, 15))
+    f["tanke4.png"] = craft.tank(80, 90, "#6a5a40", heavy=True, ring=(40, 45 + 8, 15))
+    f["tanke5.png"] = craft.tank(90, 100, "#8a7a50", heavy=True, ring=(45 - 22, 50 + 28, 16))
+    f["cuan1.png"] = craft.boat(60, 120, "#6a7480", rings=[(40, 60, 11)])
+    f["cuan2.png"] = craft.boat(60, 130, "#5a6a7a", rings=[(30, 65 + 31, 12)], cabin=False)
+    f["cuan3.png"] = craft.boat(70, 180, "#5a6470", rings=[(35, 90 + 40, 12), (35, 90 - 60, 12)], cabin=False)
+    f["junjian1.png"] = craft.warship()
+    for n, fn in bosses.BOSSES.items():
+        f[n] = fn()
+    for n in craft.TURRETS:
+        f[n] = craft.make_turret(n)
+    f["boss3_3.png"] = craft.radar_dish()
+    f["boss1_men.png"] = craft.boss_door()
+    return f
+
+
+def sheet_bosspo(enemys):
+    f = {}
+    for i, k in enumerate((1, 2, 4, 5, 6, 7, 8)):
+        f["boss%d1.png" % k] = bosses.wreck(enemys["boss%d.png" % k], 500 + i)
+    return f
+
+
+def sheet_txes():
+    f = {}
+    for i, im in enumerate(fx.explosion(100, 15, 31, debris=10)):
+        f["OnceEffect_3_%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.explosion(160, 12, 52, debris=6)):
+        f["OnceEffect_5_%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.explosion(220, 15, 73, debris=14, ring=True)):
+        f["OnceEffect_2_%d.png" % (i + 1)] = im
+    f["leibao3.png"] = fx.bomb_blast()
+    for i, im in enumerate(fx.wake(60, 120, 3, 91)):
+        f["bowen00%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.wake(120, 300, 4, 92)):
+        f["bowen0%d.png" % (i + 1)] = im
+    return f
+
+
+def sheet_pen():
+    f = {}
+    for i, im in enumerate(fx.starburst(30, 5, "#ffe060", 1, rays=4, twirl=0.8)):
+        f["wjph%d.png" % (i + 1)] = im
+    for k in range(3):
+        f["zhaozi0%d.png" % (k + 1)] = fx.bubble(k)
+    for k in range(4):
+        f["d0%d.png" % (k + 1)] = fx.item("A", "#2090ff", k)
+        f["b0%d.png" % (k + 1)] = fx.item("B", "#ff3030", k)
+        f["p0%d.png" % (k + 1)] = fx.item("P", "#f0a010", k)
+    for i, im in enumerate(fx.starburst(30, 3, "#ffd040", 2, rays=5)):
+        f["zidanb0%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.ring_spark(40, 3, "#ff60c0")):
+        f["jiguangb0%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.starburst(50, 4, "#80ff60", 3, rays=6, twirl=0.5)):
+        f["daodanb0%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.ring_spark(40, 5, "#60ff90")):
+        f["zidanb3%d.png" % (i + 1)] = im
+    for i, im in enumerate(fx.starburst(40, 5, "#60c0ff", 4, rays=6, twirl=0.7)):
+        f["zidanb2%d.png" % (i + 1)] = im
+    return f
+
+
+SHEETS = [("mainlayer.plist", sheet_mainlayer), ("zd/pzd.plist", sheet_pzd), ("npc/enemys.plist", sheet_enemys),
+          ("txes.plist", sheet_txes), ("pen.plist", sheet_pen)]
+
+
+def build_sheet(item):
+    path, fn = item
+    frames = fn()
+    return path, frames
+
+
+# ---------------------------------------------------------------------------
+# stand-alone pictures
+# ---------------------------------------------------------------------------
+
+def stage_lower(out, stage):
+    path = os.path.join(out, "bj_%d1.jpg" % stage)
+    if os.path.exists(path):
+        return Image.open(path).convert("RGB")
+    return bgs.render(stage)[0]
+
+
+def menu_background(out, seed=1, tint=None):
+    import numpy as np
+    img = stage_lower(out, seed).crop((0, 400, 1280, 1120))
+    arr = np.asarray(img, np.float32) / 255
+    y = np.linspace(0, 1, 720, dtype=np.float32)[:, None, None]
+    shade = 0.55 + 0.2 * y
+    arr = arr * shade
+    if tint:
+        from lib import hexc
+        arr = arr * 0.7 + hexc(tint)[None, None, :] * 0.3 * arr.mean(axis=2, keepdims=True) * 2
+    return Image.fromarray(np.uint8(np.clip(arr, 0, 1) * 255))
+
+
+def standalone(out):
+    P = lambda rel: os.path.join(out, rel)  # noqa: E731
+    save_png(ui.bar_fill(35, 73, "#ff6a00", "#ffe040", vertical=True), P("xulitiao.png"))
+    save_png(ui.bar_fill(202, 13, "#20c060", "#a0ff80"), P("tiao.png"))
+    save_png(ui.bar_fill(266, 9, "#d01818", "#ff8060"), P("bosshp.png"))
+    save_png(fx.glow_dot(16, "#c0ffc0", core=0.45), P("bullet.png"))
+    save_png(ui.digit_strip(21, 26, "0123456789"), P("WinOrLoseLayer/shuzi.png"))
+    save_png(ui.digit_strip(21, 26, "0123456789%"), P("WinOrLoseLayer/shuzi01.png"))
+    save_png(ui.digit_strip(22, 31, "0123456789:", color=("#ffffff", "#ff5040"), stroke_col="#300000"),
+             P("WinOrLoseLayer/shuzi02.png"))
+    # logo on white
+    c = Canvas(600, 300, 2)
+    c.rect((0, 0, 600, 300), "#ffffff")
+    pl = craft.player_feihuang().resize((120, 110), Image.LANCZOS)
+    ui.label(c, (300, 200), "SKYFRONT", 96, "#1a4a8a", stroke=3, stroke_color="#0a1a30",
+             grad=("#3a8ae0", "#0a2a60"))
+    ui.label(c, (300, 262), "GAMES", 28, "#c08010", stroke=0)
+    img = c.image()
+    img.alpha_composite(pl, (240, 20))
+    save_png(img, P("ruTeLogo.png"))
+    # main menu background with title
+    bg = menu_background(out, seed=1).convert("RGBA")
+    c = Canvas(1280, 720, 2)
+    ui.label(c, (640, 200), "SKYFRONT", 150, "#ffffff", stroke=6, stroke_color="#0a1a30",
+             grad=("#ffffff", "#60c8ff"))
+    ui.label(c, (640, 300), "AIR  COMBAT", 40, ui.GOLD, stroke=3)
+    ov = c.image()
+    bg.alpha_composite(ov)
+    for im, xy in ((craft.player_huanying(), (300, 360)), (craft.player_xunlei(), (860, 380)),
+                   (craft.player_feihuang(), (580, 420))):
+        bg.alpha_composite(im.resize((im.width * 3 // 2, im.height * 3 // 2), Image.LANCZOS), xy)
+    save_jpg(bg, P("main.jpg"))
+    # help
+    bg = menu_background(out, seed=5).convert("RGBA")
+    c = ui.panel(1100, 620, "HOW TO PLAY")
+    rows = [("ARROW KEYS", "fly your fighter - it fires on its own"),
+            ("OK", "drop a bomb that clears the sky"),
+            ("X / PAGE DOWN", "release the charge shot when the bar is full"),
+            ("BACK", "pause the game"),
+            ("ARMOUR", "the blue shield soaks up hits while it lasts"),
+            ("COINS", "collect them to upgrade your fighter"),
+            ("BOSS", "destroy it before the countdown runs out")]
+    for i, (k, t) in enumerate(rows):
+        ui.label(c, (320, 130 + i * 62), k, 30, ui.GOLD, anchor="rm", stroke=2)
+        ui.label(c, (350, 130 + i * 62), t, 28, "#ffffff", anchor="lm", stroke=2)
+    ui.label(c, (550, 585), "Press OK or BACK to return", 22, "#80c8ff", stroke=1)
+    bg.alpha_composite(c.image(), (90, 50))
+    save_jpg(bg, P("helpBJ.jpg"))
+    # pause / about / exit panels
+    save_png(ui.panel(700, 450).image(), P("buy/stopbj.png"))
+    save_png(ui.title_plate(300, 60, "ABOUT"), P("buy/game_guanyu.png"))
+    c = ui.panel(700, 450, "EXIT GAME", trim="#ff6060")
+    ui.label(c, (350, 200), "Do you really want to quit?", 36, "#ffffff", stroke=2)
+    ui.label(c, (350, 300), "OK: quit", 32, ui.GOLD, stroke=2)
+    ui.label(c, (350, 350), "BACK: keep playing", 32, "#80c8ff", stroke=2)
+    save_png(c.image(), P("buy/tuichubj.png"))
+    save_png(ui.title_plate(300, 60, "PAUSED"), P("buy/game_zanting.png"))
+    save_png(ui.button(300, 80, "CONTINUE", "#20a050"), P("buy/jixumenu.png"))
+    save_png(ui.button(300, 80, "GIVE UP", "#c03030"), P("buy/fangqimenu.png"))
+    # stage select
+    save_jpg(menu_background(out, seed=2, tint="#203060"), P("bj01.jpg"))
+    for i, name in enumerate(["ccml", "bwxd", "hlnx", "txjc", "dpcq", "kzpx", "kydm", "mmjd", "wjms"]):
+        save_png(stage_card(out, i + 1), P("xuanguan/%s.png" % name))
+    save_png(ui.arrow(80, 100), P("xuanguan/xiangyou.png"))
+    # plane select
+    save_jpg(menu_background(out, seed=9), P("SelectScene/cjbj.jpg"))
+    save_png(craft.player_feihuang(), P("SelectScene/feihuang.png"))
+    save_png(craft.player_huanying(), P("SelectScene/huanying.png"))
+    save_png(craft.player_xunlei(), P("SelectScene/xunlei.png"))
+    for fn, name, sub, col in (("fhzj", "PHOENIX", "lightning beam", "#ffc830"),
+                               ("hyzj", "PHANTOM", "homing missiles", "#60f0a0"),
+                               ("xlzj", "THUNDER", "heavy laser", "#60b0ff")):
+        c = Canvas(400, 90, 2)
+        c.poly([(20, 4), (396, 4), (380, 86), (4, 86)], "#0a1424", alpha=0.85)
+        c.line([(20, 4), (396, 4)], 3, col)
+        c.line([(4, 86), (380, 86)], 3, col)
+        ui.label(c, (200, 36), name, 46, col, stroke=3)
+        ui.label(c, (200, 72), sub.upper(), 20, "#ffffff", stroke=1.5)
+        save_png(c.image(), P("SelectScene/%s.png" % fn))
+    save_png(ui.button(200, 90, "LAUNCH", "#e06010"), P("SelectScene/cjzd.png"))
+    # upgrade screen
+    bg = menu_background(out, seed=4, tint="#302010").convert("RGBA")
+    c = Canvas(1280, 720, 1)
+    rows = ["FIREPOWER", "ARMOUR", "WINGMEN", "BOMB", "CHARGE SHOT"]
+    for i, (t, y) in enumerate(zip(rows, (540, 454, 368, 282, 196))):
+        yy = 720 - y
+        c.rect((300, yy - 36, 980, yy + 36), "#0a1424", r=14, alpha=0.8)
+        c.rect((300, yy - 36, 306, yy + 36), ui.CYAN)
+        ui.label(c, (330, yy), t, 30, "#ffffff", anchor="lm", stroke=2)
+        ui.icon_coin(c, 615, yy, 12)
+    bg.alpha_composite(c.image())
+    save_jpg(bg, P("shengjibg.jpg"))
+    save_png(empty(16, 16), P("PopupLayer/bczd1.png"))
+    save_png(ui.round_button(60, "#c03030", ui.icon_exit), P("PopupLayer/shangchengback.png"))
+    # result panel
+    c = Canvas(700, 120, 2)
+    c.poly([(40, 10), (660, 10), (698, 110), (2, 110)], "#ff5040", bevel=1.0)
+    c.poly([(46, 16), (654, 16), (690, 104), (10, 104)], "#3a0c10", grad=("#6a1a20", "#200608"))
+    save_png(c.image(), P("WinOrLoseLayer/bg_01.png"))
+    c = ui.panel(700, 400, trim="#ff5040", fill="#1a1424")
+    for t, y in (("KILL RATE", 160), ("COINS", 200), ("BONUS", 240)):
+        ui.label(c, (290, y), t, 28, "#ffffff", anchor="rm", stroke=2)
+    save_png(c.image(), P("WinOrLoseLayer/bg_02.png"))
+    for word, fn in (("GAME", "shi"), ("OVER", "bai")):
+        c = Canvas(80, 80, 2)
+        ui.label(c, (40, 42), word, 34, "#ffffff", max_w=78, stroke=2.5, stroke_color="#300000",
+                 grad=("#ffe0d0", "#ff4030"))
+        save_png(c.image(), P("WinOrLoseLayer/%s.png" % fn))
+    save_png(ui.button(240, 80, "GIVE UP", "#c03030"), P("WinOrLoseLayer/fangqi1.png"))
+
+
+def stage_card(out, stage):
+    lower = stage_lower(out, stage)
+    pic = lower.crop((0, 300, 1280, 1214)).resize((400, 286), Image.LANCZOS).convert("RGBA")
+    c = Canvas(420, 300, 2)
+    c.rect((0, 0, 420, 300), "#38c8ff", r=16, bevel=1.0)
+    c.rect((5, 5, 415, 295), "#000000", r=12)
+    frame = c.image()
+    mask = Image.new("L", (400, 286), 0)
+    from PIL import ImageDraw
+    ImageDraw.Draw(mask).rounded_rectangle((0, 0, 399, 285), radius=10, fill=255)
+    frame.paste(pic, (10, 7), mask)
+    c = Canvas(420, 300, 2)
+    c.rect((10, 222, 410, 292), "#000000", alpha=0.55)
+    ui.label(c, (210, 238), "STAGE %d" % stage, 22, ui.GOLD, stroke=2)
+    ui.label(c, (210, 270), bgs.NAMES[stage - 1], 30, "#ffffff", stroke=2.5)
+    frame.alpha_composite(c.image())
+    return frame
+
+
+def background_job(stage):
+    lower, upper = bgs.render(stage)
+    return stage, lower, upper
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", default=os.path.join(ROOT, "assets"))
+    ap.add_argument("--only", choices=["art", "sound", "bg", "all"], default="all")
+    args = ap.parse_args()
+    out = args.out
+    os.makedirs(out, exist_ok=True)
+    with ProcessPoolExecutor(max_workers=min(12, os.cpu_count() or 2)) as ex:
+        jobs = []
+        if args.only in ("sound", "all"):
+            jobs += [ex.submit(audio.make_effect, n, out) for n in audio.EFFECTS]
+            jobs += [ex.submit(audio.make_music, n, out) for n in audio.MUSIC]
+        if args.only in ("bg", "all"):
+            bg_jobs = [ex.submit(background_job, s) for s in range(1, 10)]
+        if args.only in ("art", "all"):
+            sheet_jobs = [ex.submit(build_sheet, s) for s in SHEETS]
+            for j in sheet_jobs:
+                path, frames = j.result()
+                write_sheet(frames, os.path.join(out, path), save_png)
+                if path == "npc/enemys.plist":
+                    write_sheet(sheet_bosspo(frames), os.path.join(out, "npc/bosspo.plist"), save_png)
+                print("sheet", path, len(frames), "frames", flush=True)
+        if args.only in ("bg", "all"):
+            for j in bg_jobs:
+                s, lower, upper = j.result()
+                save_jpg(lower, os.path.join(out, "bj_%d1.jpg" % s))
+                save_jpg(upper, os.path.join(out, "bj_%d2.jpg" % s))
+            print("backgrounds done", flush=True)
+        if args.only in ("art", "all"):
+            standalone(out)
+        for j in jobs:
+            j.result()
+    if args.only in ("art", "all"):
+        os.makedirs(os.path.join(out, "fonts"), exist_ok=True)
+        shutil.copyfile(FONT_SRC, os.path.join(out, "fonts", "helvetica.ttf"))
+        shutil.copyfile(LICENSE_SRC, os.path.join(out, "fonts", "helvetica.LICENSE.txt"))
+    print("done:", out)
+
+
+if __name__ == "__main__":
+    main()
