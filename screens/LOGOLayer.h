@@ -1,4 +1,6 @@
 #pragma once
+// The maker's logo on white; two seconds later the main menu replaces it. The logo
+// screen takes no remote keys (it leaves `jiemianID` alone and has no registry slot).
 #include "engine/scene/Scene.h"
 
 class LOGOLayer : public eng::Layer {
@@ -7,5 +9,6 @@ public:
     bool init() override;
     static eng::Scene* scene();
 
-    // Remote-key methods, in this order (the key router calls them).
+    // Replaces the running scene with the main menu.
+    void OnNext();
 };

@@ -28,9 +28,19 @@ public:
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
+    // Time (seconds) the last step went past this action's end; the next action of a
+    // sequence or the next loop of a repeat receives it.
+    virtual float overshoot() const { return 0; }
+    // Set by the action manager when the action is removed while it is being stepped,
+    // so composite actions stop walking their children at once.
+    virtual void setCancelled(bool c) { cancelled_ = c; }
+    bool isCancelled() const { return cancelled_; }
 protected:
+    friend class ActionManager;
     Node* target_ = nullptr; // not owned
     int tag_ = -1;
+    bool cancelled_ = false;
+    unsigned long addedFrame_ = 0; // action-manager frame in which it was added
 };
 
 class FiniteTimeAction : public Action {
@@ -50,9 +60,12 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override;
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
+    float overshoot() const override;
 protected:
-    float elapsed_ = 0;
+    // Progress for the elapsed time: 1 once it reaches the duration (within kTimeEpsilon).
+    float progress() const;
+    double elapsed_ = 0; // double: long actions must not drift
     bool firstTick_ = true;
 };
 
@@ -61,8 +74,10 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override { return done_; }
     void step(float dt) override;
+    float overshoot() const override { return leftover_; }
 protected:
     bool done_ = false;
+    float leftover_ = 0;
 };
 
 // ---------------- interval actions ----------------
@@ -237,9 +252,12 @@ public:
     Sequence* clone() const override;
 protected:
     std::vector<FiniteTimeAction*> actions_; // retained
+    std::vector<float> ends_;               // cumulative end time of each child
     std::size_t current_ = 0;
-    bool started_ = false;
+    bool started_ = false;  // current child started
     bool finished_ = false;
+public:
+    void setCancelled(bool c) override;
 };
 
 class Spawn : public ActionInterval {
@@ -254,8 +272,10 @@ public:
     void update(float t) override;
     void stop() override;
     Spawn* clone() const override;
+    void setCancelled(bool c) override;
 protected:
     std::vector<FiniteTimeAction*> actions_; // retained
+    std::vector<char> done_;
 };
 
 class Repeat : public ActionInterval {
@@ -271,6 +291,9 @@ public:
 protected:
     FiniteTimeAction* inner_ = nullptr;
     unsigned times_ = 1, done_ = 0;
+    bool innerStarted_ = false;
+public:
+    void setCancelled(bool c) override;
 };
 
 class RepeatForever : public Action {
@@ -282,8 +305,11 @@ public:
     bool isDone() const override { return false; }
     void stop() override;
     RepeatForever* clone() const override;
+    void setCancelled(bool c) override;
+    FiniteTimeAction* getInnerAction() const { return inner_; }
 protected:
     FiniteTimeAction* inner_ = nullptr; // retained
+    bool innerStarted_ = false;
 };
 
 // Ease-out with a rate: progress t maps to t^(1/rate).
@@ -295,6 +321,7 @@ public:
     void update(float t) override;
     void stop() override;
     EaseOut* clone() const override;
+    void setCancelled(bool c) override;
 protected:
     ActionInterval* inner_ = nullptr; // retained
     float rate_ = 1;

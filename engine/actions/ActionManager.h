@@ -2,6 +2,7 @@
 // Steps every running action once per frame, targets in the order their first action
 // started. Actions added during a step start stepping in the next frame.
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -19,6 +20,9 @@ public:
     unsigned numberOfRunningActionsInTarget(Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    // Marks the start of a frame: actions added from now on first step in the next frame.
+    // (Director::drawScene calls it; update() alone also counts as a new frame.)
+    void beginFrame();
     void update(float dt);
     void removeAll();
     std::size_t totalActions() const;
@@ -30,10 +34,18 @@ private:
         unsigned long order;
     };
     std::vector<Entry> entries_;
+    std::unordered_map<Node*, std::size_t> index_;
+    std::vector<Action*> graveyard_; // removed while stepping; released after the step
+    std::vector<Node*> freedScratch_;
     unsigned long nextOrder_ = 0;
+    unsigned long frame_ = 0;
+    bool frameBegun_ = false;
     bool updating_ = false;
+    bool dirty_ = false;
     Entry* find(Node* t);
     const Entry* find(Node* t) const;
+    void detach(Action* a);
+    void compact();
 };
 
 } // namespace eng

@@ -1,7 +1,9 @@
 #pragma once
 // Global cache of named frames read from ".plist" sprite sheets.
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 
@@ -27,6 +29,7 @@ public:
 private:
     std::map<std::string, SpriteFrame*> frames_; // retained
     std::map<std::string, bool> sheets_;
+    mutable std::set<std::string> missingLogged_; // each missing name is logged once
 };
 
 // Parses property-list text (used by the cache; public for tests and fuzzing).

@@ -2,6 +2,7 @@
 // Music and sound effects over SDL2_mixer. Works with no sound device (SDL's dummy
 // driver). Keeps a record of recent requests so tests can see what was asked.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,17 @@ public:
     bool canDecode(const std::string& path);
 private:
     void record(AudioRequest r);
+    void* loadEffect(const std::string& path); // cached chunk, or null (logged once per path)
+    void reportFailure(const std::string& path, const char* what);
     bool open_ = false;
+    bool initFailed_ = false; // not retried until end()
     bool musicPlaying_ = false, musicPaused_ = false;
     float musicVolume_ = 1, effectsVolume_ = 1;
     void* music_ = nullptr;
     std::string musicPath_;
     std::map<std::string, void*> effects_;
     std::vector<AudioRequest> requests_;
+    std::set<std::string> failed_; // paths that could not be loaded (logged once each)
 };
 
 } // namespace eng

@@ -52,7 +52,11 @@ private:
         bool removed;
     };
     std::vector<Handler> handlers_;
+    std::vector<Handler> pending_; // added during a dispatch
     std::vector<Touch> touches_;
+    bool dirty_ = false;
+    void insertSorted(Handler h);
+    void settle();
     unsigned long nextOrder_ = 0;
     int dispatching_ = 0;
 };

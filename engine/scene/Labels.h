@@ -48,6 +48,7 @@ public:
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
                                 const std::string& textureFile);
     ~MotionStreak() override;
+    using Node::setPosition;
     void setPosition(const Vec2& p) override;
     void reset();
     void update(float dt) override;

@@ -12,6 +12,7 @@ namespace eng {
 class MenuItem : public Node {
 public:
     using Handler = std::function<void(Ref* sender)>;
+    MenuItem() { anchor_ = {0.5f, 0.5f}; }
     // Null handler: the item can still be touched (and swallows) but does nothing.
     void setCallback(Handler h) { handler_ = std::move(h); }
     virtual void activate();   // runs the handler if enabled
@@ -81,7 +82,9 @@ private:
     bool enabled_ = true;
     bool registered_ = false;
     int priority_ = kDefaultPriority;
-    MenuItem* selectedItem_ = nullptr;
+    MenuItem* selectedItem_ = nullptr; // retained while selected
+    bool tracking_ = false;
+    int trackedId_ = 0;
 };
 
 } // namespace eng

@@ -22,7 +22,7 @@ public:
     // `touchPriority()` (lower first), swallowing those it claims if `touchSwallows()`.
     void setTouchEnabled(bool on);
     bool isTouchEnabled() const { return touchEnabled_; }
-    void setTouchPriority(int p) { touchPriority_ = p; }
+    void setTouchPriority(int p);
     int touchPriority() const { return touchPriority_; }
     void setTouchSwallows(bool s) { touchSwallows_ = s; }
     bool touchSwallows() const { return touchSwallows_; }

@@ -32,14 +32,19 @@ private:
         Node* target;
         std::string key;
         Callback cb;
-        float interval, elapsed, delay;
+        float interval, delay;
+        double elapsed;
         unsigned repeat, runs;
         bool paused, removed, useDelay;
         unsigned long order;
     };
     std::vector<Entry> entries_;
+    std::vector<Entry> pending_; // scheduled while running; they join after this pass
     unsigned long nextOrder_ = 0;
     bool updating_ = false;
+    bool dirty_ = false;
+    Entry* findLive(Node* target, const std::string& key);
+    const Entry* findLive(Node* target, const std::string& key) const;
 };
 
 } // namespace eng

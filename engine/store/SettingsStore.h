@@ -17,6 +17,10 @@ namespace eng {
 class SettingsStore {
 public:
     static SettingsStore& instance();
+    SettingsStore() = default;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    ~SettingsStore(); // closes (and so flushes)
     // Default location: profile.sqlite in SDL_GetPrefPath("", "skyfront").
     static std::string defaultPath();
     // Opens (or creates) the store at `path`, closing any open one first (with a flush).

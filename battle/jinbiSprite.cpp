@@ -1,0 +1,63 @@
+#include "battle/jinbiSprite.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "battle/GameLayer.h"
+#include "engine/store/SettingsStore.h"
+#include "shell/CFontNumber.h"
+#include "shell/GameSound.h"
+#include "shell/Global.h"
+#include "shell/Globals.h"
+
+jinbiSprite* jinbiSprite::createJinbi(int value) {
+    auto* c = new jinbiSprite();
+    if (!c->initWithSpriteFrameName("jinbi1.png")) {
+        delete c;
+        return nullptr;
+    }
+    c->autorelease();
+    c->value = value;
+    return c;
+}
+
+eng::Animation* jinbiSprite::animationWithSingleFrames(const std::string& prefix, int first, int end, float delay,
+                                                       bool jpg) {
+    auto* a = eng::Animation::create();
+    for (int n = first; n < end; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%d%s", prefix.c_str(), n, jpg ? ".jpg" : ".png");
+        a->addSpriteFrameWithName(name);
+    }
+    a->setDelayPerUnit(delay);
+    return a;
+}
+
+void jinbiSprite::jinbiUpdate(float) {
+    GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
+    if (!g || !g->plane) return;
+    eng::Vec2 target = g->planeMapPos();
+    eng::Vec2 p = getPosition();
+    if (!g->gameOver) {
+        eng::Vec2 d = target - p;
+        float len = d.length();
+        if (len > 0) {
+            float stepLen = len < 10 ? len : 10;
+            p = p + d * (stepLen / len);
+            setPosition(p);
+        }
+    }
+    if (std::fabs(p.x - target.x) < 20 && std::fabs(p.y - target.y) < 20) {
+        GameSound::PlayEddects(1);
+        if (!STOP) {
+            jinbi_num += value;
+            g->coinsCollected += value;
+            if (jinbiFont) jinbiFont->SetNumber(jinbi_num);
+        }
+        auto& st = eng::SettingsStore::instance();
+        st.setInteger("jinbi_num", jinbi_num);
+        st.flush();
+        unscheduleAllSelectors();
+        removeFromParent();
+    }
+}

@@ -1,0 +1,73 @@
+#include "enemies/nzdSprite.h"
+
+#include <cmath>
+
+#include "battle/GameLayer.h"
+#include "engine/actions/Action.h"
+#include "shell/Global.h"
+
+using eng::Vec2;
+
+nzdSprite* nzdSprite::creatnzd(eng::SpriteFrame* frame, int moveMode, float step, Vec2 from, Vec2 to) {
+    auto* b = new nzdSprite();
+    if (!frame || !b->initWithSpriteFrame(frame)) {
+        delete b;
+        return nullptr;
+    }
+    b->autorelease();
+    b->nzdMove(moveMode, step, from, to);
+    return b;
+}
+
+void nzdSprite::nzdMove(int moveMode_, float step_, Vec2 from_, Vec2 to_) {
+    moveMode = moveMode_;
+    step = step_;
+    from = from_;
+    to = to_;
+    setPosition(from);
+    spin = 0;
+    circleStep = 0;
+    if (moveMode == 8) runAction(eng::MoveTo::create(step, to));
+    schedule("nzdupdate", [this](float dt) { nzdupdate(dt); });
+}
+
+void nzdSprite::nzdupdate(float) {
+    spin += 15;
+    if (spin > 360) spin = 0;
+    setRotation(spin);
+
+    Vec2 p = getPosition();
+    switch (direction) {
+    case 0: {
+        const float a = std::atan2(to.x - from.x, to.y - from.y);
+        p += Vec2(std::sin(a) * step, std::cos(a) * step);
+        break;
+    }
+    case 1: p.y += step; break;
+    case 2: p.y -= step; break;
+    case 3: p.x -= step; break;
+    case 4: p.x += step; break;
+    case 10: {
+        const float c = circleStep;
+        p = Vec2(from.x + 10 * std::cos(c), from.y + 10 * std::sin(c));
+        circleStep += 1;
+        if (circleStep > 360) circleStep = 0;
+        break;
+    }
+    default: break;
+    }
+    setPosition(p);
+
+    GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
+    const float mapY = (g && g->mapNode) ? g->mapNode->getPositionY() : 0;
+    if (p.x < -50 || p.x > 1500 || p.y + mapY < 0 || p.y + mapY > 800) removeBullet();
+}
+
+void nzdSprite::removeBullet() {
+    retain(); // the list may hold the last reference
+    GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
+    if (getParent()) removeFromParentAndCleanup(true);
+    else cleanup();
+    if (g) g->nzdList.eraseObject(this);
+    autorelease();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// An enemy bullet: a small spinning ball on the map (nzdBatch), listed in nzdList.
+#include "engine/scene/Sprite.h"
+
+class nzdSprite : public eng::Sprite {
+public:
+    float circleStep = 0; // angle counter of the circling motion
+    int moveMode = 0;     // 8: travels by a move-to action
+    int direction = 0;    // 0 aimed, 1 up, 2 down, 3 left, 4 right, 10 circling
+    eng::Vec2 from;
+    eng::Vec2 to;
+    float step = 0;       // points per frame (seconds for moveMode 8)
+    float spin = 0;
+
+    static nzdSprite* creatnzd(eng::SpriteFrame* frame, int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
+    void nzdMove(int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
+    void nzdupdate(float dt);
+    // Takes the bullet off nzdBatch and out of nzdList.
+    void removeBullet();
+};

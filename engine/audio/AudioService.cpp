@@ -1,0 +1,211 @@
+#include "engine/audio/AudioService.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr std::size_t kMaxRequests = 256;
+constexpr int kChannels = 32;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+bool openDevice() {
+    if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AudioService& AudioService::instance() {
+    static auto* a = new AudioService();
+    return *a;
+}
+
+bool AudioService::init() {
+    if (open_) return true;
+    if (initFailed_) return false;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (!openDevice()) {
+        std::string first = SDL_GetError();
+        ENG_WARN("no sound device (%s); using the silent dummy driver", first.c_str());
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE); // beats the environment
+        if (!openDevice()) {
+            initFailed_ = true;
+            ENG_ERROR("audio unavailable even on the dummy driver: %s", SDL_GetError());
+            return false;
+        }
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    Mix_Volume(-1, mixVolume(effectsVolume_));
+    open_ = true;
+    return true;
+}
+
+void AudioService::end() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+    music_ = nullptr;
+    musicPath_.clear();
+    for (auto& kv : effects_) Mix_FreeChunk(static_cast<Mix_Chunk*>(kv.second));
+    effects_.clear();
+    if (open_) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    open_ = false;
+    initFailed_ = false;
+    musicPlaying_ = musicPaused_ = false;
+    failed_.clear();
+}
+
+void AudioService::record(AudioRequest r) {
+    if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin(), requests_.begin() + (requests_.size() - kMaxRequests + 1));
+    requests_.push_back(std::move(r));
+}
+
+void AudioService::reportFailure(const std::string& path, const char* what) {
+    if (failed_.insert(path).second) ENG_WARN("cannot play sound %s: %s", path.c_str(), what);
+}
+
+void AudioService::playBackgroundMusic(const std::string& path, bool loop) {
+    record({AudioRequest::PlayMusic, path, loop, musicVolume_});
+    musicPlaying_ = musicPaused_ = false;
+    if (!init()) return;
+    Mix_HaltMusic();
+    if (music_ && musicPath_ != path) {
+        Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+        music_ = nullptr;
+        musicPath_.clear();
+    }
+    if (!music_) {
+        if (failed_.count(path)) return;
+        std::string full = FileUtils::instance().fullPath(path);
+        Mix_Music* m = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
+        if (!m) {
+            reportFailure(path, full.empty() ? "refused name" : Mix_GetError());
+            return;
+        }
+        music_ = m;
+        musicPath_ = path;
+    }
+    if (Mix_PlayMusic(static_cast<Mix_Music*>(music_), loop ? -1 : 1) != 0) {
+        reportFailure(path, Mix_GetError());
+        return;
+    }
+    musicPlaying_ = true;
+}
+
+void AudioService::stopBackgroundMusic(bool releaseData) {
+    record({AudioRequest::StopMusic, musicPath_, false, musicVolume_});
+    if (open_) Mix_HaltMusic();
+    musicPlaying_ = musicPaused_ = false;
+    if (releaseData && music_) {
+        Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+        music_ = nullptr;
+        musicPath_.clear();
+    }
+}
+
+void AudioService::pauseBackgroundMusic() {
+    record({AudioRequest::PauseMusic, musicPath_, false, musicVolume_});
+    if (!musicPlaying_) return;
+    if (open_) Mix_PauseMusic();
+    musicPaused_ = true;
+}
+
+void AudioService::resumeBackgroundMusic() {
+    record({AudioRequest::ResumeMusic, musicPath_, false, musicVolume_});
+    if (!musicPlaying_ || !musicPaused_) return;
+    if (open_) Mix_ResumeMusic();
+    musicPaused_ = false;
+}
+
+bool AudioService::isBackgroundMusicPlaying() const {
+    if (!musicPlaying_ || musicPaused_) return false;
+    // Music played once ends by itself.
+    return !open_ || Mix_PlayingMusic() != 0;
+}
+
+void AudioService::setBackgroundMusicVolume(float v) {
+    musicVolume_ = std::clamp(v, 0.0f, 1.0f);
+    record({AudioRequest::MusicVolume, {}, false, musicVolume_});
+    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+void* AudioService::loadEffect(const std::string& path) {
+    auto it = effects_.find(path);
+    if (it != effects_.end()) return it->second;
+    if (failed_.count(path) || !init()) return nullptr;
+    std::string full = FileUtils::instance().fullPath(path);
+    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    if (!c) {
+        reportFailure(path, full.empty() ? "refused name" : Mix_GetError());
+        return nullptr;
+    }
+    effects_[path] = c;
+    return c;
+}
+
+unsigned AudioService::playEffect(const std::string& path, bool loop) {
+    record({AudioRequest::PlayEffect, path, loop, effectsVolume_});
+    auto* c = static_cast<Mix_Chunk*>(loadEffect(path));
+    if (!c) return 0;
+    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0) return 0; // every channel busy: the effect is dropped
+    Mix_Volume(ch, mixVolume(effectsVolume_));
+    return static_cast<unsigned>(ch) + 1;
+}
+
+void AudioService::preloadEffect(const std::string& path) {
+    record({AudioRequest::PreloadEffect, path, false, effectsVolume_});
+    loadEffect(path);
+}
+
+void AudioService::unloadEffect(const std::string& path) {
+    record({AudioRequest::UnloadEffect, path, false, effectsVolume_});
+    auto it = effects_.find(path);
+    if (it == effects_.end()) return;
+    Mix_FreeChunk(static_cast<Mix_Chunk*>(it->second)); // halts channels still playing it
+    effects_.erase(it);
+}
+
+void AudioService::stopAllEffects() {
+    record({AudioRequest::StopAllEffects, {}, false, effectsVolume_});
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void AudioService::setEffectsVolume(float v) {
+    effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
+    record({AudioRequest::EffectsVolume, {}, false, effectsVolume_});
+    if (open_) Mix_Volume(-1, mixVolume(effectsVolume_));
+}
+
+bool AudioService::canDecode(const std::string& path) {
+    if (!init()) return false;
+    std::string full = FileUtils::instance().fullPath(path);
+    if (full.empty()) return false;
+    Mix_Chunk* c = Mix_LoadWAV(full.c_str());
+    if (!c) return false;
+    bool ok = c->alen > 0;
+    Mix_FreeChunk(c);
+    return ok;
+}
+
+} // namespace eng

@@ -1,0 +1,216 @@
+#include "engine/scene/Sprite.h"
+
+#include <utility>
+
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+template <class T, class F>
+T* make(F&& initFn) {
+    T* s = new T();
+    if (initFn(s)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+} // namespace
+
+Sprite* Sprite::create() {
+    return make<Sprite>([](Sprite* s) { return s->init(); });
+}
+Sprite* Sprite::create(const std::string& file) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
+}
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
+}
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+}
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* f) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(f); });
+}
+Sprite* Sprite::createWithTexture(Texture2D* t) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithTexture(t); });
+}
+Sprite* Sprite::createWithTexture(Texture2D* t, const Rect& rect) {
+    return make<Sprite>([&](Sprite* s) { return s->initWithTexture(t, rect); });
+}
+
+Sprite::Sprite() { anchor_ = {0.5f, 0.5f}; }
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+bool Sprite::init() {
+    setTexture(nullptr);
+    texRect_ = Rect();
+    rectRotated_ = false;
+    frameOffset_ = {};
+    setContentSize({0, 0});
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    Texture2D* t = TextureCache::instance().addImage(file); // logs when missing
+    return t && initWithTexture(t);
+}
+
+bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
+    Texture2D* t = TextureCache::instance().addImage(file);
+    return t && initWithTexture(t, rect);
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& name) {
+    SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName(name); // logs when missing
+    return f && initWithSpriteFrame(f);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* f) {
+    if (!f || !f->getTexture()) return false;
+    if (!initWithTexture(f->getTexture(), f->getRect(), f->isRotated())) return false;
+    setDisplayFrame(f);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* t) {
+    if (!t) return false;
+    return initWithTexture(t, Rect(0, 0, t->getContentSize().width, t->getContentSize().height));
+}
+
+bool Sprite::initWithTexture(Texture2D* t, const Rect& rect, bool rotated) {
+    if (!t) return false;
+    if (t != texture_) {
+        t->retain();
+        if (texture_) texture_->release();
+        texture_ = t;
+    }
+    frameOffset_ = {};
+    setTextureRect(rect, rotated, rect.size);
+    return true;
+}
+
+void Sprite::setTextureRect(const Rect& r) {
+    frameOffset_ = {};
+    setTextureRect(r, false, r.size);
+}
+
+void Sprite::setTextureRect(const Rect& r, bool rotated, const Size& untrimmedSize) {
+    texRect_ = r;
+    rectRotated_ = rotated;
+    Size s = untrimmedSize;
+    if (s.width <= 0 && s.height <= 0) s = r.size;
+    setContentSize(s);
+}
+
+void Sprite::setTexture(Texture2D* t) {
+    if (t == texture_) return;
+    bool hadTexture = texture_ != nullptr;
+    if (t) t->retain();
+    if (texture_) texture_->release();
+    texture_ = t;
+    if (!hadTexture && t) {
+        frameOffset_ = {};
+        setTextureRect(Rect(0, 0, t->getContentSize().width, t->getContentSize().height));
+    }
+}
+
+void Sprite::setDisplayFrame(SpriteFrame* f) {
+    if (!f) return;
+    Texture2D* t = f->getTexture();
+    if (t != texture_) {
+        if (t) t->retain();
+        if (texture_) texture_->release();
+        texture_ = t;
+    }
+    frameOffset_ = f->getOffset();
+    setTextureRect(f->getRect(), f->isRotated(), f->getOriginalSize());
+}
+
+void Sprite::setDisplayFrameWithName(const std::string& name) {
+    SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName(name);
+    if (f) setDisplayFrame(f);
+}
+
+SpriteFrame* Sprite::displayFrame() const {
+    if (!texture_) return nullptr;
+    return SpriteFrame::create(texture_, texRect_, rectRotated_, frameOffset_, contentSize_);
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* f) const {
+    return f && f->getTexture() == texture_ && f->getRect() == texRect_ && f->isRotated() == rectRotated_;
+}
+
+void Sprite::draw(Renderer& r, const Affine& world) {
+    if (!texture_ || opacity_ == 0) return;
+    float w = texRect_.size.width, h = texRect_.size.height;
+    if (w <= 0 || h <= 0) return;
+    // A trimmed frame sits inside the untrimmed content box, shifted by its offset
+    // (offset of the trimmed centre from the untrimmed centre, y up).
+    float ox = flipX_ ? -frameOffset_.x : frameOffset_.x;
+    float oy = flipY_ ? -frameOffset_.y : frameOffset_.y;
+    float x0 = (contentSize_.width - w) * 0.5f + ox;
+    float y0 = (contentSize_.height - h) * 0.5f + oy;
+    Quad q;
+    q.pos[0] = world.apply({x0, y0});
+    q.pos[1] = world.apply({x0 + w, y0});
+    q.pos[2] = world.apply({x0 + w, y0 + h});
+    q.pos[3] = world.apply({x0, y0 + h});
+
+    float rx = texRect_.origin.x, ry = texRect_.origin.y;
+    // Texture coordinates of the picture's bottom-left, bottom-right, top-right, top-left.
+    Vec2 uv[4];
+    if (!rectRotated_) {
+        uv[0] = {rx, ry + h};
+        uv[1] = {rx + w, ry + h};
+        uv[2] = {rx + w, ry};
+        uv[3] = {rx, ry};
+    } else {
+        // Stored turned 90 degrees clockwise in an h x w region: the picture's top-left
+        // is the region's top-right, its bottom-left the region's top-left.
+        uv[0] = {rx, ry};
+        uv[1] = {rx, ry + w};
+        uv[2] = {rx + h, ry + w};
+        uv[3] = {rx + h, ry};
+    }
+    if (flipX_) {
+        std::swap(uv[0], uv[1]);
+        std::swap(uv[2], uv[3]);
+    }
+    if (flipY_) {
+        std::swap(uv[0], uv[3]);
+        std::swap(uv[1], uv[2]);
+    }
+    for (int i = 0; i < 4; ++i) q.uv[i] = uv[i];
+    r.drawQuad(texture_, q, Color4B{color_.r, color_.g, color_.b, opacity_}, additive_);
+}
+
+// ---------------- SpriteBatchNode ----------------
+SpriteBatchNode* SpriteBatchNode::create(const std::string& file, unsigned capacity) {
+    Texture2D* t = TextureCache::instance().addImage(file);
+    if (!t) return nullptr;
+    return createWithTexture(t, capacity);
+}
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* t, unsigned capacity) {
+    if (!t) return nullptr;
+    SpriteBatchNode* b = new SpriteBatchNode();
+    t->retain();
+    b->texture_ = t;
+    b->children_.reserve(capacity);
+    b->autorelease();
+    return b;
+}
+
+SpriteBatchNode::~SpriteBatchNode() {
+    if (texture_) texture_->release();
+}
+
+} // namespace eng

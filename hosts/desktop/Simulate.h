@@ -1,0 +1,3 @@
+#pragma once
+// `skyfront simulate ...`: argv[0] is "simulate".
+int runSimulate(int argc, char** argv);

@@ -1,0 +1,36 @@
+package com.Qantor;
+
+/**
+ * The engine's entry points for a host: start, frames, touches, pause / resume,
+ * screenshots, stop. All calls go on one thread. The library is loaded from the path in
+ * the system property "skyfront.library" (else "libskyfront.so" on java.library.path).
+ */
+public final class GameHost {
+    private GameHost() {}
+
+    private static boolean loaded = false;
+
+    /** Loads libskyfront.so once; throws UnsatisfiedLinkError when it cannot be loaded. */
+    public static synchronized void load() {
+        if (loaded) return;
+        String path = System.getProperty("skyfront.library");
+        if (path != null && !path.isEmpty()) System.load(path);
+        else System.loadLibrary("skyfront");
+        loaded = true;
+    }
+
+    /** Starts the game headless (offscreen renderer) on the logo screen. */
+    public static native boolean nativeStart(String assetDir, String storePath);
+    /** Runs one frame (1/60 s of game time). Does nothing while paused by nativePause. */
+    public static native void nativeFrame();
+    /** A touch in design points: phase 0 began, 1 moved, 2 ended, 3 cancelled. */
+    public static native void nativeTouch(int phase, float x, float y);
+    /** The application goes to the background: frames stop, music pauses. */
+    public static native void nativePause();
+    /** Back in the foreground. */
+    public static native void nativeResume();
+    /** Writes the last rendered frame as a PNG file. */
+    public static native boolean nativeScreenshot(String pngPath);
+    /** Stops the game and releases everything. */
+    public static native void nativeStop();
+}

@@ -1,0 +1,70 @@
+#include "shell/CFontNumber.h"
+
+#include "engine/core/Log.h"
+
+CFontNumber* CFontNumber::FontNumber(const char* file) {
+    auto* f = new CFontNumber();
+    if (!f->InitAttribute(file)) {
+        f->release();
+        return nullptr;
+    }
+    return f;
+}
+
+bool CFontNumber::InitAttribute(const char* file) {
+    // A zero-size widget: its anchor then moves nothing and the digits are placed
+    // purely by SetNumber.
+    setContentSize(eng::Size(0, 0));
+    for (int i = 0; i < kSlots; ++i) {
+        eng::Sprite* s = eng::Sprite::create(file ? file : "");
+        if (!s) {
+            ENG_WARN("CFontNumber: cannot load digit strip %s", file ? file : "(null)");
+            for (int j = 0; j < i; ++j) {
+                removeChild(m_digits[j]);
+                m_digits[j] = nullptr;
+            }
+            return false;
+        }
+        s->setAnchorPoint(eng::Vec2(0, 0));
+        m_digits[i] = s;
+        addChild(s);
+    }
+    const eng::Size size = m_digits[0]->getContentSize();
+    pictureWidth = size.width;
+    pictureHeight = size.height;
+    cellWidth = static_cast<int>(pictureWidth / 10);
+    cellHeight = static_cast<int>(pictureHeight);
+    SetNumber(0);
+    return true;
+}
+
+void CFontNumber::SetOnceNumber(int digit, int slot) {
+    if (slot < 0 || slot >= kSlots || !m_digits[slot]) return;
+    int d = digit % 10;
+    if (d < 0) d = -d;
+    eng::Sprite* s = m_digits[slot];
+    s->setTextureRect(eng::Rect(static_cast<float>(d * cellWidth), 0.0f, static_cast<float>(cellWidth),
+                                static_cast<float>(cellHeight)));
+    s->setVisible(true);
+}
+
+void CFontNumber::SetNumber(int value) {
+    if (!m_digits[0]) return;
+    if (value < 0) value = 0;
+    m_number = value;
+    int n = 0;
+    for (int v = value; v > 0; v /= 10) ++n;
+    for (eng::Sprite* s : m_digits) s->setVisible(false);
+    if (n == 0) {
+        m_digits[0]->setVisible(true);
+        m_digits[0]->setPosition(0, 0);
+        SetOnceNumber(0, 0);
+        return;
+    }
+    const int half = (n * cellWidth) / 2;
+    for (int j = 0; j < n && j < kSlots; ++j) {
+        SetOnceNumber(value % 10, j);
+        m_digits[j]->setPosition(static_cast<float>(half - j * cellWidth), 0.0f);
+        value /= 10;
+    }
+}

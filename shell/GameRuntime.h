@@ -1,0 +1,41 @@
+#pragma once
+// Starting and stopping the whole game inside one process: used by the hosts (desktop,
+// JVM natives) and by tests.
+#include <string>
+
+namespace eng {
+class OffscreenRenderer;
+class Renderer;
+} // namespace eng
+
+namespace skyfront {
+
+struct RuntimeOptions {
+    std::string assetDir;   // asset root; empty = keep the current one
+    std::string storePath;  // settings file; empty = the store's default location
+    bool offscreen = false; // attach an offscreen renderer (screenshots)
+    int width = 1280, height = 720; // offscreen surface size
+    // A renderer the host owns (the desktop window); used when `offscreen` is false.
+    eng::Renderer* renderer = nullptr;
+};
+
+// Resets the engine, sets the asset root, opens the store, starts audio (the dummy
+// driver when there is no device) and runs the launch hook (the logo scene first).
+// Stops a running game first. Returns false only when the launch hook fails.
+bool startGame(const RuntimeOptions& opts);
+bool isGameRunning();
+// Director::drawScene n times (does nothing before startGame).
+void runFrames(int n);
+// Tears everything down: director reset, store closed, audio ended, registry cleared
+// and every shared global back at its load value.
+void stopGame();
+// The offscreen renderer of a game started with `offscreen`, else null.
+eng::OffscreenRenderer* offscreenRenderer();
+
+// Background / foreground hooks (host lost focus, came back).
+void enterBackground();
+void enterForeground();
+// A touch in design points: phase 0 began, 1 moved, 2 ended, 3 cancelled (others ignored).
+void sendTouch(int phase, float x, float y);
+
+} // namespace skyfront

@@ -1,0 +1,86 @@
+// The library's JNI surface: JNI_OnLoad, the fourteen remote-key entries of
+// com.Qantor.JniTestHelper and the natives of com.Qantor.GameHost. Every entry is a thin
+// wrapper; the host calls them all on one thread (the one that drives the frames).
+#include <jni.h>
+
+#include <string>
+
+#include "engine/director/Director.h"
+#include "engine/host/HostBridge.h"
+#include "engine/render/Renderer.h"
+#include "shell/GameRuntime.h"
+#include "shell/KeyEntries.h"
+
+namespace {
+
+std::string toString(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    if (!chars) return {};
+    std::string out(chars);
+    env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    eng::HostBridge::instance().setJavaVM(vm);
+    return JNI_VERSION_1_4;
+}
+
+#define SKYFRONT_KEY_ENTRY(NAME, KEY) \
+    JNIEXPORT void JNICALL Java_com_Qantor_JniTestHelper_##NAME(JNIEnv*, jclass) { sendHostKey(HostKey::KEY); }
+
+SKYFRONT_KEY_ENTRY(KeyUp1, Up1)
+SKYFRONT_KEY_ENTRY(KeyDown1, Down1)
+SKYFRONT_KEY_ENTRY(KeyLeft1, Left1)
+SKYFRONT_KEY_ENTRY(KeyRight1, Right1)
+SKYFRONT_KEY_ENTRY(KeyUp2, Up2)
+SKYFRONT_KEY_ENTRY(KeyDown2, Down2)
+SKYFRONT_KEY_ENTRY(KeyLeft2, Left2)
+SKYFRONT_KEY_ENTRY(KeyRight2, Right2)
+SKYFRONT_KEY_ENTRY(KeyEnter, Enter)
+SKYFRONT_KEY_ENTRY(KeyBack, Back)
+SKYFRONT_KEY_ENTRY(KeyMenu, Menu)
+SKYFRONT_KEY_ENTRY(KeyYinUp, YinUp)
+SKYFRONT_KEY_ENTRY(KeyYinDown, YinDown)
+SKYFRONT_KEY_ENTRY(KeyShouB, ShouB)
+
+#undef SKYFRONT_KEY_ENTRY
+
+// Starts the game headless: offscreen renderer, the store at storePath (default
+// location when null or empty), audio on the dummy driver when there is no device.
+JNIEXPORT jboolean JNICALL Java_com_Qantor_GameHost_nativeStart(JNIEnv* env, jclass, jstring assetDir,
+                                                                 jstring storePath) {
+    skyfront::RuntimeOptions opts;
+    opts.assetDir = toString(env, assetDir);
+    opts.storePath = toString(env, storePath);
+    opts.offscreen = true;
+    return skyfront::startGame(opts) ? JNI_TRUE : JNI_FALSE;
+}
+
+// One frame, unless the animation is stopped (background).
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeFrame(JNIEnv*, jclass) {
+    if (eng::Director::instance().isAnimating()) skyfront::runFrames(1);
+}
+
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeTouch(JNIEnv*, jclass, jint phase, jfloat x, jfloat y) {
+    skyfront::sendTouch(phase, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativePause(JNIEnv*, jclass) { skyfront::enterBackground(); }
+
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeResume(JNIEnv*, jclass) { skyfront::enterForeground(); }
+
+JNIEXPORT jboolean JNICALL Java_com_Qantor_GameHost_nativeScreenshot(JNIEnv* env, jclass, jstring path) {
+    eng::OffscreenRenderer* r = skyfront::offscreenRenderer();
+    if (!r || !path) return JNI_FALSE;
+    return r->savePNG(toString(env, path)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeStop(JNIEnv*, jclass) { skyfront::stopGame(); }
+
+} // extern "C"

@@ -1,0 +1,286 @@
+// Offscreen rendering checked pixel by pixel, the letterbox and draw-call batching.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "EngbTestUtil.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Renderer.h"
+
+using namespace eng;
+
+namespace {
+
+// Axis-aligned quad over design rectangle (x, y, w, h) showing texture pixels `uv`.
+Quad rectQuad(float x, float y, float w, float h, Rect uv = {}) {
+    Quad q;
+    q.pos[0] = {x, y};
+    q.pos[1] = {x + w, y};
+    q.pos[2] = {x + w, y + h};
+    q.pos[3] = {x, y + h};
+    q.uv[0] = {uv.getMinX(), uv.getMaxY()};
+    q.uv[1] = {uv.getMaxX(), uv.getMaxY()};
+    q.uv[2] = {uv.getMaxX(), uv.getMinY()};
+    q.uv[3] = {uv.getMinX(), uv.getMinY()};
+    return q;
+}
+
+// Window pixel of a design point on a 1280 x 720 target.
+Color4B at(const OffscreenRenderer& r, float x, float y) {
+    return r.pixel(static_cast<int>(x), static_cast<int>(720 - y));
+}
+
+::testing::AssertionResult near(Color4B got, Color4B want, int tol = 2) {
+    auto d = [](int a, int b) { return a > b ? a - b : b - a; };
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol && d(got.a, want.a) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+                                         << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
+                                         << int(want.b) << "," << int(want.a) << ")";
+}
+
+const Rect kUpright(0, 16, 8, 4); // quarters: red | green over blue | white
+const Rect kWhite(32, 0, 16, 16);
+constexpr Color4B kClear{0, 0, 64, 255};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogQuiet(true);
+        sheet_.reset(Texture2D::createWithSurface(engtest::makeSheetSurface(), "sheet"));
+        AutoreleasePool::instance().drain();
+    }
+    RefPtr<Texture2D> sheet_;
+};
+
+TEST_F(RenderTest, SmallSceneGivesExpectedPixels) {
+    std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create());
+    ASSERT_NE(r, nullptr);
+    r->beginFrame({kClear.r, kClear.g, kClear.b});
+    // A red block at (100..200, 100..150).
+    r->drawSolid(rectQuad(100, 100, 100, 50), engtest::kRed);
+    // Half-transparent green (white texture tinted) overlapping its right half.
+    r->drawQuad(sheet_.get(), rectQuad(150, 100, 100, 50, kWhite), {0, 255, 0, 128});
+    // The upright picture, 80 x 40, turned 90 degrees clockwise about (600, 400).
+    Quad turned;
+    const Vec2 c(600, 400);
+    const Vec2 corners[4] = {{-40, -20}, {40, -20}, {40, 20}, {-40, 20}};
+    Quad up = rectQuad(0, 0, 1, 1, kUpright);
+    for (int i = 0; i < 4; ++i) {
+        turned.pos[i] = c + Vec2(corners[i].y, -corners[i].x); // clockwise
+        turned.uv[i] = up.uv[i];
+    }
+    r->drawQuad(sheet_.get(), turned, {255, 255, 255, 255});
+    // Additive blue over a second red block.
+    r->drawSolid(rectQuad(900, 100, 50, 50), engtest::kRed);
+    r->drawQuad(sheet_.get(), rectQuad(900, 100, 50, 50, kWhite), {0, 0, 255, 128}, true);
+    r->endFrame();
+
+    // The red block and its edges.
+    EXPECT_TRUE(near(at(*r, 120, 125), engtest::kRed, 0));
+    EXPECT_TRUE(near(at(*r, 101, 101), engtest::kRed, 0));
+    EXPECT_TRUE(near(at(*r, 98, 125), kClear, 0));
+    EXPECT_TRUE(near(at(*r, 120, 152), kClear, 0));
+    EXPECT_TRUE(near(at(*r, 120, 98), kClear, 0));
+    // Alpha 128 green over red, and over the clear colour.
+    EXPECT_TRUE(near(at(*r, 175, 125), {127, 128, 0, 255}));
+    EXPECT_TRUE(near(at(*r, 225, 125), {0, 128, 32, 255}));
+    EXPECT_TRUE(near(at(*r, 252, 125), kClear, 0));
+    // The turned picture: its top-left (red) quarter is now at the top right, and so on.
+    EXPECT_TRUE(near(at(*r, 610, 420), engtest::kRed, 0));
+    EXPECT_TRUE(near(at(*r, 610, 380), engtest::kGreen, 0));
+    EXPECT_TRUE(near(at(*r, 590, 420), engtest::kBlue, 0));
+    EXPECT_TRUE(near(at(*r, 590, 380), engtest::kOpaqueWhite, 0));
+    EXPECT_TRUE(near(at(*r, 600, 445), kClear, 0)); // 40 wide, 80 tall now
+    EXPECT_TRUE(near(at(*r, 625, 400), kClear, 0));
+    // Additive: red + half blue.
+    EXPECT_TRUE(near(at(*r, 925, 125), {255, 0, 128, 255}));
+
+    EXPECT_EQ(r->quadsLastFrame(), 5);
+}
+
+// The upright picture (80 x 40) under a linear map about a centre: every quarter must
+// land where the map sends it. Covers turns, mirrors and a free angle.
+TEST_F(RenderTest, OrientedPicturesLandWhereTheMapSendsThem) {
+    struct Case {
+        const char* what;
+        float a, b, c, d; // screen = centre + (a*x + c*y, b*x + d*y)
+    } cases[] = {
+        {"upright", 1, 0, 0, 1},     {"90 clockwise", 0, -1, 1, 0}, {"180", -1, 0, 0, -1},
+        {"90 anticlockwise", 0, 1, -1, 0}, {"flip x", -1, 0, 0, 1},  {"flip y", 1, 0, 0, -1},
+        {"transpose", 0, 1, 1, 0},   {"30 degrees", 0.8660254f, -0.5f, 0.5f, 0.8660254f},
+        {"scaled 1.5 x 0.5", 1.5f, 0, 0, 0.5f},
+    };
+    std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create());
+    ASSERT_NE(r, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Vec2 c(640, 360);
+        auto map = [&](Vec2 p) { return c + Vec2(k.a * p.x + k.c * p.y, k.b * p.x + k.d * p.y); };
+        Quad q = rectQuad(0, 0, 1, 1, kUpright);
+        const Vec2 corners[4] = {{-40, -20}, {40, -20}, {40, 20}, {-40, 20}};
+        for (int i = 0; i < 4; ++i) q.pos[i] = map(corners[i]);
+        r->beginFrame({kClear.r, kClear.g, kClear.b});
+        r->drawQuad(sheet_.get(), q, {255, 255, 255, 255});
+        r->endFrame();
+        struct { Vec2 local; Color4B want; } quarters[] = {
+            {{-20, 10}, engtest::kRed}, {{20, 10}, engtest::kGreen},
+            {{-20, -10}, engtest::kBlue}, {{20, -10}, engtest::kOpaqueWhite}};
+        for (auto& qu : quarters) {
+            Vec2 p = map(qu.local);
+            EXPECT_TRUE(near(at(*r, p.x, p.y), qu.want, 0)) << "at " << p.x << "," << p.y;
+        }
+        Vec2 outside = map({0, 30});
+        EXPECT_TRUE(near(at(*r, outside.x, outside.y), kClear, 0));
+    }
+}
+
+TEST_F(RenderTest, ScreenshotRoundTrips) {
+    engtest::ScratchDir dir;
+    std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(64, 36));
+    ASSERT_NE(r, nullptr);
+    r->beginFrame({0, 0, 0});
+    r->drawSolid(rectQuad(0, 0, 640, 360), engtest::kGreen); // lower-left quarter of the design area
+    r->endFrame();
+    ASSERT_TRUE(r->savePNG(dir.file("shot.png")));
+    SDL_Surface* s = IMG_Load(dir.file("shot.png").c_str());
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    auto px = [&](int x, int y) {
+        Uint32 v;
+        SDL_memcpy(&v, static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4, 4);
+        Color4B c;
+        SDL_GetRGBA(v, rgba->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    };
+    EXPECT_EQ(rgba->w, 64);
+    EXPECT_TRUE(near(px(10, 30), engtest::kGreen, 0));
+    EXPECT_TRUE(near(px(10, 5), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(near(px(50, 30), {0, 0, 0, 255}, 0));
+    SDL_FreeSurface(rgba);
+    EXPECT_FALSE(r->savePNG(dir.file("no/such/folder/shot.png")));
+}
+
+TEST(LetterboxTest, ShowAllMapping) {
+    struct Case {
+        int w, h;
+        float scale, offX, offY;
+    } cases[] = {
+        {1920, 1080, 1.5f, 0, 0},
+        {1024, 768, 0.8f, 0, 96},
+        {1280, 720, 1, 0, 0},
+        {1000, 1000, 1000.0f / 1280, 0, (1000 - 562.5f) / 2},
+        {2560, 1080, 1.5f, 320, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        Letterbox b = Letterbox::fit(c.w, c.h);
+        EXPECT_FLOAT_EQ(b.scale, c.scale);
+        EXPECT_FLOAT_EQ(b.offsetX, c.offX);
+        EXPECT_FLOAT_EQ(b.offsetY, c.offY);
+        // Window corners of the design area -> design corners (origin bottom left).
+        Vec2 tl = b.windowToDesign(c.offX, c.offY);
+        EXPECT_NEAR(tl.x, 0, 1e-3);
+        EXPECT_NEAR(tl.y, 720, 1e-3);
+        Vec2 br = b.windowToDesign(c.w - c.offX, c.h - c.offY);
+        EXPECT_NEAR(br.x, 1280, 1e-3);
+        EXPECT_NEAR(br.y, 0, 1e-3);
+        Vec2 mid = b.windowToDesign(c.w / 2.0f, c.h / 2.0f);
+        EXPECT_NEAR(mid.x, 640, 1e-3);
+        EXPECT_NEAR(mid.y, 360, 1e-3);
+        Vec2 p(123, 456);
+        Vec2 back = b.windowToDesign(b.designToWindow(p).x, b.designToWindow(p).y);
+        EXPECT_NEAR(back.x, p.x, 1e-3);
+        EXPECT_NEAR(back.y, p.y, 1e-3);
+    }
+    // 1920 x 1080: a touch at window (300, 900) is design (200, 120).
+    Vec2 t = Letterbox::fit(1920, 1080).windowToDesign(300, 900);
+    EXPECT_FLOAT_EQ(t.x, 200);
+    EXPECT_FLOAT_EQ(t.y, 120);
+    // 1024 x 768: the top bar maps above the design area.
+    EXPECT_GT(Letterbox::fit(1024, 768).windowToDesign(512, 10).y, 720);
+    // A minimised window (0 x 0) must not divide by zero.
+    Letterbox z = Letterbox::fit(0, 0);
+    EXPECT_EQ(z.scale, 1);
+}
+
+TEST_F(RenderTest, BarsStayBlackOnA1024x768Window) {
+    std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(1024, 768));
+    ASSERT_NE(r, nullptr);
+    r->beginFrame({10, 20, 30});
+    // Reaches below the design area into where the bottom bar is.
+    r->drawSolid(rectQuad(0, -200, 1280, 250), engtest::kRed);
+    r->endFrame();
+    const Color4B bar{0, 0, 0, 255};
+    EXPECT_TRUE(near(r->pixel(512, 40), bar, 0));             // top bar (rows 0..95)
+    EXPECT_TRUE(near(r->pixel(512, 200), {10, 20, 30, 255}, 0)); // design area
+    EXPECT_TRUE(near(r->pixel(512, 96 + 576 - 20), engtest::kRed, 0)); // design y 25
+    EXPECT_TRUE(near(r->pixel(512, 720), bar, 0));            // bottom bar stays black
+    EXPECT_TRUE(near(r->pixel(0, 300), {10, 20, 30, 255}, 0));
+    EXPECT_TRUE(near(r->pixel(1023, 300), {10, 20, 30, 255}, 0));
+}
+
+TEST_F(RenderTest, QuadsSharingTextureAndBlendGoOutInOneCall) {
+    RefPtr<Texture2D> other(Texture2D::createWithSurface(engtest::makeSheetSurface(), "other"));
+    std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(320, 180));
+    ASSERT_NE(r, nullptr);
+    const Color4B w{255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::function<void(int)> draw;
+        int quads, calls;
+    } cases[] = {
+        {"one texture", [&](int) { r->drawQuad(sheet_.get(), rectQuad(10, 10, 8, 8, kWhite), w); }, 100, 1},
+        {"two textures alternating",
+         [&](int i) { r->drawQuad(i % 2 ? other.get() : sheet_.get(), rectQuad(10, 10, 8, 8, kWhite), w); }, 100,
+         100},
+        {"blend alternating", [&](int i) { r->drawQuad(sheet_.get(), rectQuad(10, 10, 8, 8, kWhite), w, i % 2); },
+         100, 100},
+        {"solid", [&](int) { r->drawSolid(rectQuad(10, 10, 8, 8), w); }, 50, 1},
+        {"runs of ten", [&](int i) { r->drawQuad((i / 10) % 2 ? other.get() : sheet_.get(), rectQuad(1, 1, 2, 2, kWhite), w); },
+         100, 10},
+        {"texture, solid, texture",
+         [&](int i) {
+             if (i == 1 || i == 2) r->drawSolid(rectQuad(1, 1, 2, 2), w);
+             else r->drawQuad(sheet_.get(), rectQuad(1, 1, 2, 2, kWhite), w);
+         },
+         4, 3},
+        {"nothing", [&](int) {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        r->beginFrame();
+        for (int i = 0; i < (c.quads ? c.quads : 1); ++i) c.draw(i);
+        r->endFrame();
+        EXPECT_EQ(r->quadsLastFrame(), c.quads) << c.what;
+        EXPECT_EQ(r->drawCallsLastFrame(), c.calls) << c.what;
+    }
+}
+
+TEST_F(RenderTest, NewRendererUploadsAgainAndTexturesOutliveRenderers) {
+    unsigned firstGen = 0;
+    {
+        std::unique_ptr<OffscreenRenderer> a(OffscreenRenderer::create(1280, 720));
+        a->beginFrame();
+        a->drawQuad(sheet_.get(), rectQuad(0, 0, 80, 40, kUpright), {255, 255, 255, 255});
+        a->endFrame();
+        firstGen = a->generation();
+        EXPECT_EQ(sheet_->rendererGeneration, firstGen);
+        EXPECT_NE(sheet_->rendererHandle, nullptr);
+    } // the renderer goes; the texture keeps a stale handle
+    std::unique_ptr<OffscreenRenderer> b(OffscreenRenderer::create(1280, 720));
+    EXPECT_NE(b->generation(), firstGen);
+    b->beginFrame();
+    b->drawQuad(sheet_.get(), rectQuad(0, 0, 80, 40, kUpright), {255, 255, 255, 255});
+    b->endFrame();
+    EXPECT_EQ(sheet_->rendererGeneration, b->generation());
+    EXPECT_TRUE(near(at(*b, 10, 30), engtest::kRed, 0));
+    EXPECT_TRUE(near(at(*b, 70, 10), engtest::kOpaqueWhite, 0));
+    // A texture released while its renderer lives frees its upload.
+    sheet_.reset();
+    b->beginFrame();
+    b->endFrame();
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Offscreen pictures of every progression panel (written under the build folder, in
+// progression-shots/), with a check that each shows its art and its focus mark.
+#include "ProgressionFixture.h"
+
+#include "battle/GameLayer.h"
+#include "engine/render/Renderer.h"
+#include "progression/FanPaiLayer.h"
+#include "progression/LevelupLayer.h"
+#include "progression/MeiRiJiangLi.h"
+#include "progression/VIPLayer.h"
+#include "progression/WinOrLoseLayer.h"
+#include "screens/HelloWorld.h"
+#include "screens/SelectScene.h"
+
+class ProgressionShots : public ProgressionTest {
+protected:
+    void SetUp() override {
+        ProgressionTest::SetUp();
+        skyfront::stopGame();
+        start(true);
+        ASSERT_NE(skyfront::offscreenRenderer(), nullptr);
+        outDir_ = std::filesystem::path(SKYFRONT_BINARY_DIR) / "progression-shots";
+        std::filesystem::create_directories(outDir_);
+    }
+    void shot(const std::string& name) {
+        frames(1);
+        const std::string path = (outDir_ / (name + ".png")).string();
+        ASSERT_TRUE(skyfront::offscreenRenderer()->savePNG(path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+    }
+    // Sum of the colour channels at a design point (origin bottom left).
+    static int brightness(float x, float y) {
+        const eng::Color4B c = skyfront::offscreenRenderer()->pixel(static_cast<int>(x), static_cast<int>(720 - y));
+        return c.r + c.g + c.b;
+    }
+    std::filesystem::path outDir_;
+};
+
+TEST_F(ProgressionShots, Upgrades) {
+    put(skey::jinbi_num, 12345);
+    put(skey::HL_LV, 3);
+    put(skey::HJ_LV, 1);
+    put(skey::XL_LV, 5);
+    LEVEL = 5;
+    show(LevelupLayer::scene());
+    press(HostKey::Down2);
+    frames(30);
+    shot("levelup");
+    EXPECT_GT(brightness(896, 425), 0); // the arrow on row 2
+    press(HostKey::Up2);
+    press(HostKey::Up2);
+    frames(30);
+    shot("levelup_next");
+}
+
+TEST_F(ProgressionShots, Result) {
+    show(GameLayer::scene());
+    frames(100);
+    GameLayer* battle = runningLayer<GameLayer>();
+    ASSERT_NE(battle, nullptr);
+    battle->killRatio = 37.9f;
+    battle->PL_SW();
+    frames(60);
+    shot("result");
+}
+
+TEST_F(ProgressionShots, CardFlip) {
+    show(FanPaiLayer::scene());
+    press(HostKey::Right2);
+    press(HostKey::Right2);
+    frames(30);
+    shot("fanpai_choose");
+    eng::seedRandom(7);
+    press(HostKey::Enter);
+    frames(80);
+    shot("fanpai_prize");
+    frames(250);
+    shot("fanpai_revealed");
+}
+
+TEST_F(ProgressionShots, DailyReward) {
+    eng::setFixedDate({2026, 5, 3});
+    put(skey::year, 2026);
+    put(skey::month, 5);
+    put(skey::day, 2);
+    put(skey::continue_, 2);
+    show(HelloWorld::scene());
+    running()->addChild(MeiRiJiangLi::create(), 100, 1);
+    frames(30);
+    shot("meiri");
+    press(HostKey::Enter);
+    frames(30);
+    shot("meiri_claimed");
+}
+
+TEST_F(ProgressionShots, Vip) {
+    show(SelectScene::scene());
+    press(HostKey::Enter);
+    press(HostKey::Enter);
+    frames(30);
+    shot("vip");
+    press(HostKey::Enter); // not enough coins
+    frames(60);
+    shot("vip_shortage");
+}

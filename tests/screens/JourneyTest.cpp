@@ -1,0 +1,64 @@
+// One trip through the front end with the remote alone: logo, menu, stage select with the
+// daily reward, plane select, upgrades, battle, pause, give up, stage select, menu.
+#include "battle/GameLayer.h"
+#include "progression/LevelupLayer.h"
+#include "screens/HelloWorld.h"
+#include "screens/MenuLayer.h"
+#include "screens/SelectScene.h"
+#include "screens/StopLayer.h"
+#include "tests/screens/ScreenFixture.h"
+
+namespace {
+
+using JourneyTest = ScreenFixture;
+
+TEST_F(JourneyTest, LogoToBattleAndBackToTheMenuWithKeysAlone) {
+    enter(); // keys during the logo do nothing
+    frames(125);
+    ASSERT_EQ(jiemianID, 6);
+    ASSERT_FALSE(reg().p_MenuLayer->revealed);
+
+    enter(); // reveal
+    enter(); // start
+    frames(1);
+    ASSERT_NE(front<HelloWorld>(), nullptr);
+    ASSERT_EQ(jiemianID, 8); // the day's reward
+    enter();                 // claim it
+    frames(120);
+    ASSERT_EQ(jiemianID, 4);
+
+    enter(); // stage 1
+    frames(1);
+    ASSERT_NE(front<SelectScene>(), nullptr);
+    enter();
+    right();
+    enter(); // launch
+    frames(30);
+    ASSERT_NE(front<LevelupLayer>(), nullptr);
+    ASSERT_EQ(jiemianID, 3);
+    up(); // row 1 wraps to "next"
+    enter();
+    frames(2);
+    ASSERT_NE(front<GameLayer>(), nullptr);
+    ASSERT_EQ(jiemianID, 1);
+    EXPECT_EQ(FlyType, 1);
+    frames(120);
+
+    back(); // pause
+    ASSERT_EQ(jiemianID, 2);
+    down();
+    enter(); // give up
+    frames(1);
+    ASSERT_NE(front<HelloWorld>(), nullptr);
+    ASSERT_EQ(jiemianID, 4);
+    EXPECT_FALSE(eng::Director::instance().isPaused());
+
+    back();
+    frames(1);
+    ASSERT_NE(front<MenuLayer>(), nullptr);
+    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(onDisk("nowIndex"), 1);
+    EXPECT_EQ(onDisk("selectIndex"), 1);
+}
+
+} // namespace

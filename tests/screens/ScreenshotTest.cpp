@@ -1,0 +1,127 @@
+// Offscreen pictures of every front-end screen and panel, in the states a remote player
+// sees them. Written to $SKYFRONT_SCREEN_SHOTS when set (docs/screens/ is made that
+// way), else under the build tree. Each picture must be saved and must not be blank.
+#include <cstdlib>
+#include <set>
+
+#include "battle/GameLayer.h"
+#include "engine/render/Renderer.h"
+#include "screens/HelloWorld.h"
+#include "screens/SelectScene.h"
+#include "tests/screens/ScreenFixture.h"
+
+namespace {
+
+class ScreenshotTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        startFresh(true);
+        const char* env = std::getenv("SKYFRONT_SCREEN_SHOTS");
+        out_ = env && *env ? std::filesystem::path(env)
+                           : std::filesystem::path(SKYFRONT_BINARY_DIR) / "screens-shots";
+        std::filesystem::create_directories(out_);
+    }
+    void shot(const std::string& name) {
+        frames(1);
+        eng::OffscreenRenderer* r = skyfront::offscreenRenderer();
+        ASSERT_NE(r, nullptr);
+        const std::string path = (out_ / (name + ".png")).string();
+        ASSERT_TRUE(r->savePNG(path)) << path;
+        // Not blank: a sample grid holds several distinct colours.
+        std::set<uint32_t> colours;
+        for (int y = 10; y < 720; y += 50)
+            for (int x = 10; x < 1280; x += 50) {
+                eng::Color4B c = r->pixel(x, y);
+                colours.insert((c.r << 16) | (c.g << 8) | c.b);
+            }
+        EXPECT_GT(colours.size(), 4u) << name;
+    }
+    std::filesystem::path out_;
+};
+
+TEST_F(ScreenshotTest, MainMenuAndItsPanels) {
+    frames(125);
+    ASSERT_EQ(jiemianID, 6);
+    shot("main_menu_title");
+    enter();
+    frames(10);
+    shot("main_menu");
+    left();
+    enter();
+    shot("help_panel");
+    enter();
+    frames(1);
+    right();
+    right();
+    enter();
+    shot("settings_panel_sound_on");
+    enter();
+    shot("settings_panel_sound_off");
+    enter();
+    back();
+    frames(1);
+    right();
+    enter();
+    shot("about_panel");
+    back();
+    frames(1);
+    right();
+    enter();
+    shot("exit_panel");
+}
+
+TEST_F(ScreenshotTest, StageSelect) {
+    seed("nowIndex", 3);
+    seed("jinbi_num", 5600);
+    seed("HL_LV", 3);
+    seed("HJ_LV", 1);
+    frames(1);
+    show(HelloWorld::scene());
+    frames(10);
+    shot("stage_select");
+    down();
+    frames(10);
+    shot("stage_select_locked");
+}
+
+TEST_F(ScreenshotTest, PlaneSelectAndItsFocusMarks) {
+    seed("nowIndex", 1);
+    frames(1);
+    show(HelloWorld::scene());
+    enter();
+    frames(20);
+    shot("plane_select");
+    right();
+    frames(5);
+    shot("plane_select_middle");
+    enter();
+    frames(20);
+    shot("plane_select_focus_vip");
+    right();
+    frames(20);
+    shot("plane_select_focus_launch");
+}
+
+TEST_F(ScreenshotTest, PlaneSelectMembershipNotice) {
+    B_VIPtanchu = true;
+    frames(1);
+    show(HelloWorld::scene());
+    enter();
+    frames(60);
+    shot("plane_select_vip_notice");
+}
+
+TEST_F(ScreenshotTest, PausePanel) {
+    seed("nowIndex", 1);
+    seed("selectIndex", 1);
+    FlyType = 1;
+    show(GameLayer::scene());
+    frames(150);
+    back();
+    ASSERT_EQ(jiemianID, 2);
+    shot("pause_panel");
+    down();
+    shot("pause_panel_give_up");
+}
+
+} // namespace

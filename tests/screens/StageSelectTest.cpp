@@ -1,0 +1,176 @@
+// Stage select: opening by profile, stepping and wrapping, locks, starting and Back.
+#include "engine/assets/TextureCache.h"
+#include "screens/HelloWorld.h"
+#include "screens/MenuLayer.h"
+#include "screens/SelectScene.h"
+#include "shell/CFontNumber.h"
+#include "tests/screens/ScreenFixture.h"
+
+namespace {
+
+class StageSelectTest : public ScreenFixture {
+protected:
+    HelloWorld* open() {
+        frames(1);
+        show(HelloWorld::scene());
+        HelloWorld* hw = front<HelloWorld>();
+        EXPECT_NE(hw, nullptr);
+        EXPECT_EQ(reg().p_HelloWorld, hw);
+        EXPECT_EQ(jiemianID, 4);
+        EXPECT_EQ(CanvasIndex, 2);
+        return hw;
+    }
+    static bool shows(HelloWorld* hw, int stage) {
+        return hw->stageSprite->getTexture() ==
+               eng::TextureCache::instance().addImage(HelloWorld::stagePicture(stage));
+    }
+    static bool grey(HelloWorld* hw) { return hw->stageSprite->getColor() == eng::Color3B{88, 88, 88}; }
+};
+
+struct OpenCase {
+    int nowIndex;    // stored before opening (0 = fresh profile)
+    int opensOn;     // stage on show
+    int nowAfter;    // "nowIndex" on disk afterwards
+    int selectAfter; // "selectIndex" on disk afterwards (-999 = not written)
+};
+
+class StageSelectOpen : public StageSelectTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(StageSelectOpen, OpensOnTheHighestUnlockedStage) {
+    const OpenCase c = GetParam();
+    if (c.nowIndex) seed("nowIndex", c.nowIndex);
+    HelloWorld* hw = open();
+    EXPECT_EQ(hw->selectIndex, c.opensOn);
+    EXPECT_TRUE(shows(hw, c.opensOn));
+    EXPECT_TRUE(hw->isUnlocked(c.opensOn));
+    EXPECT_FALSE(grey(hw));
+    EXPECT_EQ(hw->leftPanel->getPositionX(), HelloWorld::kOpenX);
+    EXPECT_EQ(hw->stageSprite->getScale(), 1.7f);
+    EXPECT_EQ(onDisk("nowIndex"), c.nowAfter);
+    EXPECT_EQ(onDisk("selectIndex"), c.selectAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StageSelectOpen,
+                         ::testing::Values(OpenCase{3, 3, 3, -999}, OpenCase{10, 9, 10, -999},
+                                           OpenCase{0, 1, 1, 1}));
+
+TEST_F(StageSelectTest, EveryStageIsPlayableOnceStageNineIsWon) {
+    seed("nowIndex", 10);
+    HelloWorld* hw = open();
+    for (int i = 0; i < 9; ++i) {
+        down();
+        EXPECT_FALSE(grey(hw)) << "stage " << hw->selectIndex;
+    }
+}
+
+TEST_F(StageSelectTest, LockedStageGreysSlidesThePanelsInAndDoesNotStart) {
+    seed("nowIndex", 3);
+    seed("selectIndex", 3);
+    HelloWorld* hw = open();
+    down();
+    EXPECT_EQ(hw->selectIndex, 4);
+    EXPECT_TRUE(shows(hw, 4));
+    EXPECT_TRUE(grey(hw));
+    // 0.06 s: done within four frames.
+    frames(5);
+    EXPECT_EQ(hw->leftPanel->getPositionX(), HelloWorld::kLockedX);
+    EXPECT_EQ(hw->rightPanel->getPositionX(), 1298);
+
+    enter();
+    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(eng::Director::instance().pendingScene(), nullptr);
+    EXPECT_EQ(onDisk("selectIndex"), 3);
+
+    // Another locked stage: the panels stay in.
+    down();
+    EXPECT_TRUE(grey(hw));
+    EXPECT_EQ(hw->leftPanel->numberOfRunningActions(), 0u);
+
+    up();
+    up();
+    EXPECT_EQ(hw->selectIndex, 3);
+    EXPECT_FALSE(grey(hw));
+    frames(5);
+    EXPECT_EQ(hw->leftPanel->getPositionX(), HelloWorld::kOpenX);
+    EXPECT_EQ(hw->rightPanel->getPositionX(), 1698);
+}
+
+TEST_F(StageSelectTest, UpFromOneWrapsToNineAndDownFromNineToOne) {
+    HelloWorld* hw = open(); // fresh: stage 1
+    up();
+    EXPECT_EQ(hw->selectIndex, 9);
+    EXPECT_TRUE(shows(hw, 9));
+    EXPECT_TRUE(grey(hw));
+    down();
+    EXPECT_EQ(hw->selectIndex, 1);
+    EXPECT_TRUE(shows(hw, 1));
+    EXPECT_FALSE(grey(hw));
+}
+
+TEST_F(StageSelectTest, StartingStageTwoWritesSelectIndexBeforeThePlaneSelect) {
+    seed("nowIndex", 3);
+    HelloWorld* hw = open();
+    up();
+    ASSERT_EQ(hw->selectIndex, 2);
+    enter();
+    EXPECT_EQ(onDisk("selectIndex"), 2);
+    EXPECT_EQ(jiemianID, 7);
+    frames(1);
+    EXPECT_NE(front<SelectScene>(), nullptr);
+    EXPECT_EQ(CanvasIndex, 3);
+}
+
+TEST_F(StageSelectTest, BackGoesToTheMainMenuWithTheConfirmClick) {
+    open();
+    clearSound();
+    back();
+    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
+    frames(1);
+    EXPECT_NE(front<MenuLayer>(), nullptr);
+}
+
+TEST_F(StageSelectTest, CountersAreCleanedAndWrittenBack) {
+    seed("DaZhao_num", -2);
+    seed("Lifenum", 0);
+    seed("jinbi_num", 1234);
+    HelloWorld* hw = open();
+    EXPECT_EQ(DaZhao_num, 0);
+    EXPECT_EQ(Lifenum, 1);
+    EXPECT_EQ(onDisk("DaZhao_num"), 0);
+    EXPECT_EQ(onDisk("Lifenum"), 1);
+    ASSERT_NE(hw->coinCounter, nullptr);
+    EXPECT_EQ(jinbiFont2, hw->coinCounter);
+    EXPECT_EQ(jinbi_num, 1234);
+    EXPECT_EQ(hw->coinCounter->number(), 1234);
+
+    seed("jinbi_num", 99);
+    hw->jinbi_scurr();
+    EXPECT_EQ(jinbi_num, 99);
+    EXPECT_EQ(hw->coinCounter->number(), 99);
+}
+
+TEST_F(StageSelectTest, KeysWaitWhileAnotherScreenHasThem) {
+    seed("nowIndex", 5);
+    HelloWorld* hw = open();
+    jiemianID = 8; // the daily reward over it
+    up();
+    enter();
+    back();
+    EXPECT_EQ(hw->selectIndex, 5);
+    EXPECT_EQ(eng::Director::instance().pendingScene(), nullptr);
+}
+
+TEST_F(StageSelectTest, TheArrowAreasAndTheStartButtonTakeTouches) {
+    seed("nowIndex", 2);
+    HelloWorld* hw = open();
+    tap(290, 370);
+    EXPECT_EQ(hw->selectIndex, 1);
+    tap(990, 370);
+    EXPECT_EQ(hw->selectIndex, 2);
+    tap(642, 85);
+    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(onDisk("selectIndex"), 2);
+}
+
+} // namespace
