@@ -26,6 +26,8 @@ const int kShown[6][5] = {
     {300, 9800, 630, 7200, 11470}, // 600
 };
 
+constexpr float kFocusScale = 1.08f;
+
 const eng::Vec2 kArrowPos[6] = {{204, 371}, {395, 371}, {586, 371}, {777, 371}, {968, 371}, {1159, 371}};
 
 std::string decimal(int v) {
@@ -147,7 +149,11 @@ bool FanPaiLayer::init() {
 }
 
 void FanPaiLayer::_updateICON_pos(float) {
-    if (arrow && selectCard >= 1 && selectCard <= 6) arrow->setPosition(kArrowPos[selectCard - 1]);
+    if (selectCard < 1 || selectCard > 6) return;
+    if (arrow) arrow->setPosition(kArrowPos[selectCard - 1]);
+    // The card Enter will turn also stands a little larger than the others.
+    for (int n = 1; n <= 6; ++n)
+        if (cardItem[n - 1]) cardItem[n - 1]->setScale(n == selectCard ? kFocusScale : 1.0f);
 }
 
 void FanPaiLayer::leftClick() {
@@ -188,7 +194,10 @@ void FanPaiLayer::onFanPaiFrist(int card) {
     busy = true;
     GameSound::PlayEddects(0);
     for (eng::MenuItemSprite* item : cardItem)
-        if (item) item->setEnabled(false);
+        if (item) {
+            item->setEnabled(false);
+            item->setScale(1.0f);
+        }
     if (card < 1 || card > 6) return;
     turned = true;
     if (arrow) arrow->setVisible(false);
@@ -203,7 +212,10 @@ void FanPaiLayer::zhuan_zeng(eng::Node* node) {
     const eng::Vec2 pos = node->getPosition();
     progression::keepUntilFrameEnd(node);
     node->removeFromParent();
-    if (card >= 1 && card <= 6) cardMenu[card - 1] = nullptr;
+    if (card >= 1 && card <= 6) {
+        cardMenu[card - 1] = nullptr;
+        cardItem[card - 1] = nullptr;
+    }
 
     // 2-3. The prize, and what the other cards will show.
     prize = static_cast<int>(::lrand48() % 6 + 1) * 100;
@@ -297,6 +309,7 @@ void FanPaiLayer::flipOther(int card, eng::Node* node) {
     progression::keepUntilFrameEnd(node);
     node->removeFromParent();
     cardMenu[card - 1] = nullptr;
+    cardItem[card - 1] = nullptr;
     eng::Sprite* face = picture("panpai_zheng1.png");
     face->setFlipX(true);
     face->setPosition(pos);

@@ -84,8 +84,13 @@ void TouchDispatcher::dispatch(TouchPhase phase, int id, const Vec2& p) {
     if (phase == TouchPhase::Began) {
         touch.id = id;
         touch.location = touch.previous = touch.start = p;
-        if (it != touches_.end()) *it = touch;
-        else touches_.push_back(touch);
+        if (it != touches_.end()) {
+            // The same finger began again without ending: the old claims lapse.
+            *it = touch;
+            for (Handler& h : handlers_) h.claimed.erase(std::remove(h.claimed.begin(), h.claimed.end(), id), h.claimed.end());
+        } else {
+            touches_.push_back(touch);
+        }
     } else {
         if (it == touches_.end()) return; // never began (or already ended): nothing claimed it
         it->previous = it->location;

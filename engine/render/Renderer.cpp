@@ -36,6 +36,36 @@ void releaseTextureHandle(void* p) {
     delete h;
 }
 
+// Keeps the part of a convex polygon on one side of an axis-aligned line (axis 0: x,
+// 1: y; keep values >= lim, or <= lim when `keepBelow`), interpolating texture
+// coordinates. SDL 2.26's software renderer can read outside a large texture when it
+// clips a textured triangle that reaches far beyond the drawing area itself, so quads
+// that leave the design area are cut to it here first.
+int clipPolygon(const SDL_Vertex* in, int n, SDL_Vertex* out, int axis, float lim, bool keepBelow) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const SDL_Vertex& a = in[i];
+        const SDL_Vertex& b = in[(i + 1) % n];
+        float da = (axis ? a.position.y : a.position.x) - lim;
+        float db = (axis ? b.position.y : b.position.x) - lim;
+        if (keepBelow) {
+            da = -da;
+            db = -db;
+        }
+        if (da >= 0) out[m++] = a;
+        if ((da >= 0) != (db >= 0)) {
+            const float t = da / (da - db);
+            SDL_Vertex v = a;
+            v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+            v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+            v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+            v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+            out[m++] = v;
+        }
+    }
+    return m;
+}
+
 } // namespace
 
 // ---------------- Letterbox ----------------
@@ -65,12 +95,15 @@ struct Renderer::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     bool ownsRenderer = false;
+    bool software = false; // SDL's software renderer (see appendQuad)
     bool loggedGeometryError = false;
 };
 
 Renderer::Renderer(SDL_Renderer* r, int outputW, int outputH)
     : r_(r), box_(Letterbox::fit(outputW, outputH)), generation_(++g_nextGeneration), impl_(new Impl) {
     liveGenerations().insert(generation_);
+    SDL_RendererInfo info{};
+    if (r_ && SDL_GetRendererInfo(r_, &info) == 0) impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     impl_->vertices.reserve(4 * 1024);
     impl_->indices.reserve(6 * 1024);
 }
@@ -109,6 +142,93 @@ void Renderer::beginFrame(const Color3B& clear) {
     SDL_RenderSetClipRect(r_, &area);
 }
 
+// SDL 2.26's software triangle filler works in 32-bit fixed point: it overflows, drawing
+// the wrong texels or reading outside the texture, once (twice the triangle's area in
+// pixels) x (the texture's larger side) passes about 2^29. Software renderers therefore
+// get large quads cut into a grid of smaller ones, with a 4x margin.
+constexpr double kSoftwareTriangleLimit = 134217728.0; // 2^27
+
+namespace {
+
+// An axis-aligned quad whose picture runs across its sides (turned by 90 or 270
+// degrees, on screen or in the texture as rotated sheet frames are).
+bool isTransposedRectangle(const SDL_Vertex* v) {
+    const bool horizontal = v[0].position.y == v[1].position.y, vertical = v[0].position.x == v[1].position.x;
+    const bool alongU = v[0].tex_coord.y == v[1].tex_coord.y, alongV = v[0].tex_coord.x == v[1].tex_coord.x;
+    return (horizontal && alongV && !alongU) || (vertical && alongU && !alongV);
+}
+
+SDL_Vertex lerpVertex(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+    SDL_Vertex v = a;
+    v.position.x = a.position.x + (b.position.x - a.position.x) * t;
+    v.position.y = a.position.y + (b.position.y - a.position.y) * t;
+    v.tex_coord.x = a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t;
+    v.tex_coord.y = a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t;
+    return v;
+}
+
+} // namespace
+
+// Adds one quad (window coordinates; corners in the order bottom-left, bottom-right,
+// top-right, top-left of the design quad) to the pending batch.
+void Renderer::appendQuad(SDL_Vertex* q, int textureSide) {
+    if (impl_->software) {
+        const float ax = q[1].position.x - q[0].position.x, ay = q[1].position.y - q[0].position.y;
+        const float bx = q[3].position.x - q[0].position.x, by = q[3].position.y - q[0].position.y;
+        const double twiceArea = std::fabs(static_cast<double>(ax) * by - static_cast<double>(ay) * bx);
+        const double load = twiceArea * std::max(textureSide, 256);
+        if (load > kSoftwareTriangleLimit) {
+            const int n = std::min(64, static_cast<int>(std::ceil(std::sqrt(load / kSoftwareTriangleLimit))));
+            // Bilinear over the corners; exact for the parallelograms affine transforms give.
+            auto at = [&](int i, int j) {
+                const float u = static_cast<float>(i) / static_cast<float>(n);
+                const float v = static_cast<float>(j) / static_cast<float>(n);
+                return lerpVertex(lerpVertex(q[0], q[1], u), lerpVertex(q[3], q[2], u), v);
+            };
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    SDL_Vertex cell[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                    appendCell(cell);
+                }
+            return;
+        }
+    }
+    appendCell(q);
+}
+
+void Renderer::appendCell(SDL_Vertex* q) {
+    const int base = static_cast<int>(impl_->vertices.size());
+    // A quad that reaches outside the design area is cut to it (see clipPolygon).
+    const float x0 = box_.offsetX, y0 = box_.offsetY;
+    const float x1 = x0 + box_.designW * box_.scale, y1 = y0 + box_.designH * box_.scale;
+    bool outside = false;
+    for (int i = 0; i < 4; ++i)
+        if (q[i].position.x < x0 || q[i].position.x > x1 || q[i].position.y < y0 || q[i].position.y > y1)
+            outside = true;
+    if (outside) {
+        SDL_Vertex a[12], b[12];
+        int n = clipPolygon(q, 4, a, 0, x0, false);
+        n = clipPolygon(a, n, b, 0, x1, true);
+        n = clipPolygon(b, n, a, 1, y0, false);
+        n = clipPolygon(a, n, b, 1, y1, true);
+        if (n < 3) return; // nothing of it is inside
+        // The same nudge as below keeps a clipped rectangle off the rectangle-copy path.
+        if (n == 4 && isTransposedRectangle(b)) b[0].position.x += 1.0f / 16;
+        for (int i = 0; i < n; ++i) impl_->vertices.push_back(b[i]);
+        for (int i = 1; i + 1 < n; ++i)
+            for (int k : {0, i, i + 1}) impl_->indices.push_back(base + k);
+        return;
+    }
+    // SDL's software renderer turns an axis-aligned textured quad into a rectangle copy,
+    // which can mirror but not turn: a quad turned by 90 or 270 degrees would come out
+    // mirrored. Moving one corner by a sixteenth of a pixel keeps it on the triangle path.
+    if (isTransposedRectangle(q)) q[0].position.x += 1.0f / 16;
+    for (int i = 0; i < 4; ++i) impl_->vertices.push_back(q[i]);
+    // Split along top-left / bottom-right: that is the pair of triangles the software
+    // renderer recognises as an upright rectangle and copies exactly.
+    for (int i : {0, 1, 3, 1, 2, 3}) impl_->indices.push_back(base + i);
+}
+
 void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, bool additive) {
     if (!tex) {
         drawSolid(q, color);
@@ -120,21 +240,14 @@ void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, boo
     batchSolid_ = false;
     const float iw = tex->pixelsWide() > 0 ? 1.0f / static_cast<float>(tex->pixelsWide()) : 0;
     const float ih = tex->pixelsHigh() > 0 ? 1.0f / static_cast<float>(tex->pixelsHigh()) : 0;
-    const int base = static_cast<int>(impl_->vertices.size());
+    SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 w = box_.designToWindow(q.pos[i]);
-        SDL_Vertex v;
-        v.position = {w.x, w.y};
-        v.color = {color.r, color.g, color.b, color.a};
-        v.tex_coord = {q.uv[i].x * iw, q.uv[i].y * ih};
-        impl_->vertices.push_back(v);
+        v[i].position = {w.x, w.y};
+        v[i].color = {color.r, color.g, color.b, color.a};
+        v[i].tex_coord = {q.uv[i].x * iw, q.uv[i].y * ih};
     }
-    // SDL's software renderer turns an axis-aligned textured quad into a rectangle copy,
-    // which can mirror but not turn: a quad turned by 90 or 270 degrees comes out
-    // mirrored. Moving one corner by a sixteenth of a pixel keeps it on the triangle path.
-    SDL_Vertex* v = &impl_->vertices[static_cast<std::size_t>(base)];
-    if (v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y) v[0].position.x += 1.0f / 16;
-    for (int i : {0, 1, 2, 0, 2, 3}) impl_->indices.push_back(base + i);
+    appendQuad(v, std::max(tex->pixelsWide(), tex->pixelsHigh()));
     ++quads_;
 }
 
@@ -143,16 +256,14 @@ void Renderer::drawSolid(const Quad& q, const Color4B& color) {
     batchSolid_ = true;
     batchTex_ = nullptr;
     batchAdditive_ = false;
-    const int base = static_cast<int>(impl_->vertices.size());
+    SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 w = box_.designToWindow(q.pos[i]);
-        SDL_Vertex v;
-        v.position = {w.x, w.y};
-        v.color = {color.r, color.g, color.b, color.a};
-        v.tex_coord = {0, 0};
-        impl_->vertices.push_back(v);
+        v[i].position = {w.x, w.y};
+        v[i].color = {color.r, color.g, color.b, color.a};
+        v[i].tex_coord = {0, 0};
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) impl_->indices.push_back(base + i);
+    appendQuad(v, 0);
     ++quads_;
 }
 

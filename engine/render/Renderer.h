@@ -9,6 +9,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace eng {
 
@@ -49,6 +50,8 @@ public:
     unsigned generation() const { return generation_; }
 protected:
     void flush();
+    void appendQuad(SDL_Vertex* q, int textureSide);
+    void appendCell(SDL_Vertex* q);
     SDL_Renderer* r_ = nullptr;
     Letterbox box_;
     unsigned generation_;

@@ -84,6 +84,18 @@ void MenuItemSprite::setEnabled(bool e) {
     updateImagesVisibility();
 }
 
+void MenuItemSprite::setColor(const Color3B& c) {
+    Node::setColor(c);
+    for (Node* n : {normal_, selectedImg_, disabled_})
+        if (n) n->setColor(c);
+}
+
+void MenuItemSprite::setOpacity(uint8_t o) {
+    Node::setOpacity(o);
+    for (Node* n : {normal_, selectedImg_, disabled_})
+        if (n) n->setOpacity(o);
+}
+
 void MenuItemSprite::updateImagesVisibility() {
     Node* show = normal_;
     if (!enabled_) {
@@ -127,6 +139,16 @@ bool Menu::init() {
 void Menu::setHandlerPriority(int p) {
     priority_ = p;
     if (registered_) TouchDispatcher::instance().setPriority(this, p);
+}
+
+void Menu::setColor(const Color3B& c) {
+    Node::setColor(c);
+    for (Node* n : children_) n->setColor(c);
+}
+
+void Menu::setOpacity(uint8_t o) {
+    Node::setOpacity(o);
+    for (Node* n : children_) n->setOpacity(o);
 }
 
 void Menu::alignItemsVertically(float padding) {

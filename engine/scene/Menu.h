@@ -44,6 +44,9 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool e) override;
+    // Colour and opacity pass on to the images (so fading a button fades what is seen).
+    void setColor(const Color3B& c) override;
+    void setOpacity(uint8_t o) override;
 private:
     void updateImagesVisibility();
     Node* normal_ = nullptr;
@@ -65,6 +68,9 @@ public:
     bool isEnabled() const { return enabled_; }
     void setHandlerPriority(int p);
     int handlerPriority() const { return priority_; }
+    // Colour and opacity pass on to the items.
+    void setColor(const Color3B& c) override;
+    void setOpacity(uint8_t o) override;
     // Items aligned in a row / column centred on the menu's origin.
     void alignItemsVertically(float padding = 5);
     void alignItemsHorizontally(float padding = 5);

@@ -224,6 +224,8 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    // Stopping the actions drops the action manager's reference, which may be the last.
+    RefPtr<Node> keep(this);
     stopAllActions();
     unscheduleAllSelectors();
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();

@@ -272,6 +272,12 @@ bool padKeyOf(Uint8 b, HostKey& out) {
     }
 }
 
+// A mouse touch in design points (logged with --verbose).
+void touch(int phase, const eng::Vec2& p) {
+    eng::logf(eng::LogLevel::Debug, "host touch %d at %.1f, %.1f", phase, p.x, p.y);
+    skyfront::sendTouch(phase, p.x, p.y);
+}
+
 class WindowRunner {
 public:
     int run(const Options& o);
@@ -389,20 +395,20 @@ void WindowRunner::handle(const SDL_Event& e) {
         if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
             mouseDown_ = true;
             const eng::Vec2 p = toDesign(e.button.x, e.button.y);
-            skyfront::sendTouch(0, p.x, p.y);
+            touch(0, p);
         }
         break;
     case SDL_MOUSEMOTION:
         if (mouseDown_) {
             const eng::Vec2 p = toDesign(e.motion.x, e.motion.y);
-            skyfront::sendTouch(1, p.x, p.y);
+            touch(1, p);
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
             mouseDown_ = false;
             const eng::Vec2 p = toDesign(e.button.x, e.button.y);
-            skyfront::sendTouch(2, p.x, p.y);
+            touch(2, p);
         }
         break;
     default: break;

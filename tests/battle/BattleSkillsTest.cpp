@@ -32,9 +32,9 @@ protected:
         runUntilStarted(g);
         return g;
     }
-    // Stage 8 past its last spawn, no enemies, no guns: only what the test makes.
+    // Stage 8 past its last spawn (-850) and short of its scroll limit (-1030), no enemies, no guns: only what the test makes.
     void quiet(GameLayer* g) {
-        g->mapY = -1500;
+        g->mapY = -1000;
         g->mapNode->setPositionY(g->mapY);
         g->simNoFire = true;
         for (std::size_t i = g->enemyList.size(); i-- > 0;) g->enemyList[i]->removeFromParent();
@@ -296,10 +296,6 @@ TEST_F(SkillsTest, LaserHitsOnlyEnemiesAboveThePlane) {
     ASSERT_NE(below, nullptr);
     g->fireLaser(Vec2(g->plane->getContentSize().width / 2, g->plane->getContentSize().height / 2), 2, 0);
     frames(3);
-    {
-        eng::Vec2 w = below->getParent()->convertToWorldSpace(below->getPosition());
-        fprintf(stderr, "below world %f %f plane %f %f lasers %zu\n", w.x, w.y, g->plane->getPositionX(), g->plane->getPositionY(), g->laserList.size());
-    }
     EXPECT_FLOAT_EQ(below->hp, 5);
     enemySprite* above = standing(g, Vec2(640, 600));
     frames(3);

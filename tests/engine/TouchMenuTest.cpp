@@ -252,6 +252,11 @@ TEST_F(MenuTest, DisabledImageAndHandlerThatRemovesTheMenu) {
     EXPECT_TRUE(it->getNormalImage()->isVisible());
     it->selected(); // no selected image: the normal one stays
     EXPECT_TRUE(it->getNormalImage()->isVisible());
+    it->unselected();
+    it->setOpacity(120); // a blinking button fades its pictures
+    EXPECT_EQ(it->getNormalImage()->getOpacity(), 120);
+    EXPECT_EQ(dis->getOpacity(), 120);
+    it->setOpacity(255);
 
     Menu* m = Menu::create(it);
     it->setPosition(300, 300);

@@ -141,8 +141,26 @@ TEST_F(MenuTest, RightFromAboutWrapsToExitWhoseConfirmationClosesOnBackAndQuitsO
 
     enter();
     ASSERT_EQ(jiemianID, 20);
+    frames(1);
+    tap(840, 97); // the settings entry under the panel does not react
+    EXPECT_EQ(jiemianID, 20);
+    EXPECT_EQ(running()->getChildByTag(SheZhiLayer::kTag), nullptr);
     enter();
     EXPECT_TRUE(eng::Director::instance().endRequested());
+}
+
+TEST_F(MenuTest, AboutClosesOnATouchWithTheConfirmClick) {
+    revealedMenu();
+    right();
+    right();
+    enter();
+    ASSERT_EQ(jiemianID, 5);
+    frames(1);
+    clearSound();
+    tap(1200, 50);
+    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(running()->getChildByTag(AboutLayer::kTag), nullptr);
+    EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
 }
 
 TEST_F(MenuTest, SettingsToggledTwiceTurnsSoundOffThenOnAgain) {

@@ -43,6 +43,8 @@ protected:
         o.assetDir = std::string(SKYFRONT_SOURCE_DIR) + "/assets";
         o.storePath = (dir_ / "profile.sqlite").string();
         o.offscreen = offscreen;
+        // The audio record outlives a game: start each test with an empty one.
+        eng::AudioService::instance().clearRequests();
         ASSERT_TRUE(skyfront::startGame(o));
     }
 

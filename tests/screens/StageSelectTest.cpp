@@ -52,7 +52,11 @@ TEST_P(StageSelectOpen, OpensOnTheHighestUnlockedStage) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, StageSelectOpen,
                          ::testing::Values(OpenCase{3, 3, 3, -999}, OpenCase{10, 9, 10, -999},
-                                           OpenCase{0, 1, 1, 1}));
+                                           OpenCase{0, 1, 1, 1}),
+                         [](const ::testing::TestParamInfo<OpenCase>& p) {
+                             return p.param.nowIndex ? "nowIndex" + std::to_string(p.param.nowIndex)
+                                                     : std::string("freshProfile");
+                         });
 
 TEST_F(StageSelectTest, EveryStageIsPlayableOnceStageNineIsWon) {
     seed("nowIndex", 10);

@@ -257,6 +257,14 @@ TEST_F(Routing, ReleasedArrowsReReadTheIdBeforeEachTest) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"StopLayer::enterClick"}));
 }
 
+TEST_F(Routing, AReleaseReachesWhicheverScreenIsInFrontWhenItComesUp) {
+    jiemianID = 1;
+    sendHostKey(HostKey::Down1); // pressed in battle
+    jiemianID = 4;               // stage select took over meanwhile
+    sendHostKey(HostKey::Down2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"GameLayer::Relse_downClick", "HelloWorld::downClick"}));
+}
+
 TEST_F(Routing, EmptySlotsAndCallsBeforeStartUpDoNothing) {
     Singleton<Global>::instance()->clear();
     const int ids[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 15, 20};

@@ -117,9 +117,14 @@ public final class HostDriver {
             frames(2);
             check(JniTestHelper.lobbyCalls() == before + 1, "KeyBack on the main menu called andiordDaTing once");
 
-            GameHost.nativeTouch(0, 640, 360);
-            GameHost.nativeTouch(2, 640, 360);
+            // Reveal the menu, then touch its exit item (440, 97): the lobby again.
+            JniTestHelper.KeyEnter();
+            frames(30);
+            GameHost.nativeTouch(0, 440, 97);
+            frames(1);
+            GameHost.nativeTouch(2, 440, 97);
             frames(2);
+            check(JniTestHelper.lobbyCalls() == before + 2, "touching the menu's exit item called andiordDaTing");
 
             GameHost.nativeStop();
             allKeys();

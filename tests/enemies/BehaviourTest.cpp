@@ -1,0 +1,252 @@
+// What enemies do after they are made: movement programs, per-frame movers, their own
+// fire, the hit flash, leaving the map and a boss running out of time.
+#include <cmath>
+#include <set>
+
+#include "EnemyFixture.h"
+#include "progression/WinOrLoseLayer.h"
+
+using eng::Vec2;
+
+namespace {
+
+bool listed(GameLayer* g, enemySprite* e) { return g->enemyList.contains(e); }
+
+struct Seen {
+    std::set<nzdSprite*> ptrs;
+    std::vector<eng::RefPtr<nzdSprite>> keep; // no address is reused while we watch
+};
+int countBulletsFiredIn(GameLayer* g, Seen& seen) {
+    int n = 0;
+    for (nzdSprite* b : g->nzdList)
+        if (seen.ptrs.insert(b).second) {
+            seen.keep.emplace_back(b);
+            ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(EnemyTest, MoveToReachesTheEndAfterSpeedSeconds) {
+    GameLayer* g = quietBattle(3);
+    g->create_enemy(2, 0, 2, {300, 300}, {300, 420});
+    enemySprite* e = lastEnemy(g);
+    frames(60);
+    EXPECT_NEAR(e->getPositionY(), 360, 2.5);
+    frames(61);
+    EXPECT_EQ(e->getPosition(), Vec2(300, 420));
+    frames(60);
+    EXPECT_EQ(e->getPosition(), Vec2(300, 420)); // then stands
+}
+
+TEST_F(EnemyTest, HeavyTankWaitsTenSecondsBeforeItMoves) {
+    GameLayer* g = quietBattle(3);
+    g->create_enemy(7, 0, 1, {300, 300}, {300, 360});
+    enemySprite* e = lastEnemy(g);
+    frames(598);
+    EXPECT_EQ(e->getPosition(), Vec2(300, 300));
+    frames(35);
+    EXPECT_GT(e->getPositionY(), 300);
+    frames(40);
+    EXPECT_EQ(e->getPosition(), Vec2(300, 360));
+}
+
+TEST_F(EnemyTest, LoopFiguresEndWithRemoval) {
+    struct Loop { int stage, kind; float lowest; float endDx; };
+    // Lowest point below the start, and where the figure ends relative to it.
+    const Loop loops[] = {{3, 18, -750, 500}, {3, 19, -750, -500}, {9, 18, -850, 500}, {3, 26, -650, 500}};
+    for (const Loop& l : loops) {
+        SCOPED_TRACE("stage " + std::to_string(l.stage) + " kind " + std::to_string(l.kind));
+        GameLayer* g = quietBattle(l.stage);
+        g->create_enemy(l.kind, 0, 0, {640, 1000}, {});
+        eng::RefPtr<enemySprite> e(lastEnemy(g));
+        float lowest = 1000;
+        int frame = 0;
+        while (listed(g, e.get()) && frame < 600) {
+            frames(1);
+            ++frame;
+            lowest = std::min(lowest, e->getPositionY());
+            if (frame == 5 * 60) {
+                EXPECT_NEAR(e->getPositionX(), 640 + l.endDx, 80);
+            }
+        }
+        EXPECT_FALSE(listed(g, e.get()));
+        EXPECT_EQ(e->getParent(), nullptr);
+        EXPECT_NEAR(lowest, 1000 + l.lowest, 1.0);
+        // Kind 18 and 19 last 1 + 3 x 0.35 + 3 s; kind 26 the same with its 3 s turn.
+        EXPECT_NEAR(frame, 303, 4);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, BossSwaysAHundredPointsEachSideOfItsEnd) {
+    GameLayer* g = quietBattle(4);
+    g->create_enemy(25, 0, 2, {20, 500}, {620, 500});
+    enemySprite* e = lastEnemy(g);
+    frames(121);
+    EXPECT_EQ(e->getPosition(), Vec2(720, 500));
+    frames(120);
+    EXPECT_EQ(e->getPosition(), Vec2(520, 500));
+    frames(120);
+    EXPECT_EQ(e->getPosition(), Vec2(720, 500));
+    // its turrets run the same sway about their own end points
+    EXPECT_EQ(g->paotongList[0]->getPosition(), Vec2(720 - 90.5f, 573));
+}
+
+TEST_F(EnemyTest, PerFrameMoversByVariant) {
+    struct Mover { int stage, kind, variant; float speed; Vec2 step; float rotationAfter10; bool flip; };
+    const Mover rows[] = {
+        {3, 1, 2, 2, {0, -2}, 0, false},
+        {3, 1, 3, 2, {-2, 0}, 90, false},
+        {3, 1, 4, 2, {2, 0}, -90, false},
+        {3, 28, 3, 2, {-2, 0}, 0, false},      // kinds 28 and 31 do not turn when going left
+        {3, 33, 4, 2, {2, 0}, 0, false},       // kinds 28 and 33 do not turn when going right
+        {3, 1, 7, 2, {-0.4f, -2}, 0.8f, false},
+        {3, 1, 8, 2, {0.4f, -2}, -0.8f, false},
+        {3, 1, 9, 2, {-0.4f, 2}, -0.8f, false},
+        {3, 1, 10, 2, {0.4f, 2}, -0.8f, false},
+        {3, 9, 7, 1, {-2, -1}, 2, false},
+        {3, 13, 8, 1, {2, -1}, 0, false},
+        {2, 13, 8, 1, {4, -1}, 0, false},       // faster side step on stage 2
+        {3, 11, 7, 1.5f, {-1.5f, -1.5f}, 0, false},
+        {5, 11, 7, 1.5f, {-1.5f, -1.5f}, 40, false}, // fixed bank on stages 5 and 9
+        {9, 11, 10, 1.5f, {1.5f, 1.5f}, -140, false},
+        {3, 31, 7, 1, {0.7f, -1}, 1, true},     // kind 31 mirrors and drifts the other way
+        {3, 31, 8, 1, {-0.7f, -1}, -1, false},
+        {3, 1, 0, 2, {0, 0}, 0, false},
+        {3, 1, 5, 2, {0, 0}, 0, false},
+    };
+    for (const Mover& m : rows) {
+        SCOPED_TRACE("stage " + std::to_string(m.stage) + " kind " + std::to_string(m.kind) + " variant " +
+                     std::to_string(m.variant));
+        GameLayer* g = quietBattle(m.stage);
+        g->create_enemy(m.kind, m.variant, m.speed, {640, 500}, {});
+        enemySprite* e = lastEnemy(g);
+        frames(10);
+        EXPECT_NEAR(e->getPositionX(), 640 + 10 * m.step.x, 1e-3);
+        EXPECT_NEAR(e->getPositionY(), 500 + 10 * m.step.y, 1e-3);
+        EXPECT_NEAR(e->getRotation(), m.rotationAfter10, 1e-3);
+        EXPECT_EQ(e->isFlipX(), m.flip);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, OwnFireRhythms) {
+    struct Fire { int kind, variant, firstFrame, period, bullets; };
+    const Fire rows[] = {{27, 0, 7, 7, 2}, {28, 0, 7, 7, 4}, {37, 0, 7, 7, 4}, {38, 0, 7, 7, 4},
+                         {35, 1, 21, 21, 4}, {35, 2, 21, 21, 4}, {35, 0, 0, 0, 0}, {35, 3, 0, 0, 0}};
+    for (const Fire& f : rows) {
+        SCOPED_TRACE("kind " + std::to_string(f.kind) + " variant " + std::to_string(f.variant));
+        GameLayer* g = quietBattle(3);
+        // variant 0 / 1: a per-frame mover stands still and still fires
+        g->create_enemy(f.kind, f.variant, 0.01f, {640, 400}, {640, 400});
+        Seen seen;
+        std::vector<int> fired;
+        for (int frame = 1; frame <= 50; ++frame) {
+            frames(1);
+            const int n = countBulletsFiredIn(g, seen);
+            if (n) {
+                fired.push_back(frame);
+                EXPECT_EQ(n, f.bullets);
+            }
+        }
+        if (f.bullets == 0) {
+            EXPECT_TRUE(fired.empty());
+        } else {
+            ASSERT_GE(fired.size(), 2u);
+            EXPECT_EQ(fired[0], f.firstFrame);
+            EXPECT_EQ(fired[1] - fired[0], f.period);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, FlashingEnemyCostsEachTurretItCoversOnePointPerFrame) {
+    GameLayer* g = quietBattle(2);
+    g->create_enemy(3, 0, 1, {300, 300}, {300, 300}); // a boat with a turret at (10, 0)
+    enemySprite* boat = lastEnemy(g);
+    paotongSprite* gun = g->paotongList[0];
+    const int hp0 = gun->hp; // 60 on stage 2
+    for (int i = 0; i < 5; ++i) {
+        boat->state = 3;
+        frames(1);
+        EXPECT_EQ(boat->getColor(), (eng::Color3B{255, 0, 0}));
+    }
+    EXPECT_EQ(gun->hp, hp0 - 5);
+    EXPECT_EQ(gun->state, 3);
+    frames(3);
+    EXPECT_EQ(boat->state, 0);
+    EXPECT_EQ(boat->getColor(), eng::kWhite);
+    EXPECT_EQ(gun->hp, hp0 - 6); // the flash's last frame still counts
+    // A second boat on the same spot: the turret under both flashing boats loses two a frame.
+    g->create_enemy(3, 0, 1, {300, 300}, {300, 300});
+    enemySprite* boat2 = lastEnemy(g);
+    const int hp1 = gun->hp;
+    boat->state = 3;
+    boat2->state = 3;
+    frames(1);
+    EXPECT_EQ(gun->hp, hp1 - 2);
+}
+
+TEST_F(EnemyTest, DestroyedCarrierTakesItsTurretsAndLeaves) {
+    GameLayer* g = quietBattle(2);
+    g->create_enemy(6, 0, 1, {300, 300}, {300, 300});
+    eng::RefPtr<enemySprite> tank(lastEnemy(g));
+    eng::RefPtr<paotongSprite> gun(g->paotongList[0]);
+    tank->state = 4;
+    frames(3);
+    EXPECT_FALSE(g->enemyList.contains(tank.get()));
+    EXPECT_FALSE(g->paotongList.contains(gun.get()));
+    EXPECT_EQ(tank->getParent(), nullptr);
+}
+
+TEST_F(EnemyTest, LeavingTheMapRemovesAllButTheExemptKinds) {
+    GameLayer* g = quietBattle(3);
+    struct Case { int kind; Vec2 at; bool removed; };
+    const Case cases[] = {{1, {1500, 300}, true},  {1, {-201, 300}, true}, {1, {640, -202}, true},
+                          {1, {1499, 300}, false}, {1, {-200, 300}, false}, {2, {1600, 300}, true},
+                          {15, {1600, 300}, false}, {12, {1600, 300}, false}, {36, {-300, 300}, false},
+                          {17, {640, -300}, true}};
+    std::vector<eng::RefPtr<enemySprite>> made;
+    for (const Case& c : cases) {
+        g->create_enemy(c.kind, 0, 100, c.at, c.at);
+        made.emplace_back(lastEnemy(g));
+    }
+    frames(3);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(!listed(g, made[i].get()), cases[i].removed) << "case " << i;
+}
+
+TEST_F(EnemyTest, BossRunningOutOfTimeLeavesAndOpensTheResultOnce) {
+    GameLayer* g = quietBattle(1);
+    g->create_enemy(12, 0, 56, {600, 1300}, {600, 3300});
+    g->create_enemy(16, 0, 66, {300, 1300}, {300, 3300});
+    enemySprite* up = g->enemyList[0];
+    g->bossSeconds = 0;
+    g->bossFrames = 0;
+    frames(1);
+    EXPECT_TRUE(STOP);
+    EXPECT_TRUE(PL_WD);
+    for (paotongSprite* t : g->paotongList) EXPECT_FALSE(t->isVisible());
+    EXPECT_FLOAT_EQ(up->getPositionY(), 1310);
+    EXPECT_FALSE(g->bossEscaped);
+    // It is gone once its map Y passes 1520 minus the map's Y (-1).
+    frames(21); // 1300 + 22 x 10 = 1520: not yet past
+    EXPECT_FALSE(g->bossEscaped);
+    frames(1);
+    EXPECT_TRUE(g->bossEscaped);
+    EXPECT_EQ(up->state, 4);
+    frames(5);
+    int results = 0;
+    for (eng::Node* c : eng::Director::instance().getRunningScene()->getChildren())
+        if (dynamic_cast<WinOrLoseLayer*>(c)) {
+            ++results;
+            EXPECT_EQ(c->getTag(), 1);
+        }
+    EXPECT_EQ(results, 1);
+    EXPECT_TRUE(listed(g, up)); // an escaped boss stays on the map
+}
