@@ -125,6 +125,7 @@ void destroyEnemy(GameLayer* g, enemySprite* e, Cause cause) {
     case Reward::Wreck40:
         if (cause == Cause::Bomb) {
             g->create_pentx(3, p);
+            g->bonusPoint = p; // the bonus bursts go off around the wreck
             g->create_tx(40, p);
             g->schedule("create_tx2", [g](float dt) { g->create_tx2(dt); });
             e->state = 4;

@@ -363,10 +363,10 @@ StageScript stage8() {
         return Rows{R(35, variant, 2, top(x, 40), top(x, -186)), R(35, variant, 2, top(x, 40), top(x, -100)),
                     R(35, variant, 2, top(x, 40), top(x, -15)), R(35, variant, 2, top(x, 40), top(x, 71))};
     };
-    t.push_back(At({-160, -460, -760}, group(1, 931)));
-    t.push_back(At({-310, -610}, group(2, 349)));
-    t.push_back(Win(-30, -830, C1, 40, {Pick(R(37, 2, 1.5f, top(0, 80)), {300, 640, 980})}));
-    t.push_back(Win(-60, -830, C2, 100, Line(30, 2, 2, {520, 760})));
+    t.push_back(At(-160, group(1, 931)));
+    t.push_back(At(-460, group(2, 349)));
+    t.push_back(Win(-30, -830, C1, 130, {Pick(R(37, 2, 1.5f, top(0, 80)), {300, 640, 980})}));
+    t.push_back(Win(-60, -830, C2, 21, {Pick(R(30, 2, 2, top(0, 40)), {400, 520, 760, 880})}));
     t.push_back(At({-240, -540}, Line(33, 2, 1.2f, {640}, 60)));
     t.push_back(At(-700, Line(33, 2, 1.2f, {640}, 60)));
     t.push_back(At({-380, -680}, {R(28, 2, 1, top(200, 60)), R(27, 2, 1, top(1080, 60))}));
@@ -393,12 +393,18 @@ StageScript stage9() {
     t.push_back(Clk(2000, 1185, C1, 9, {R(18, 0, 0, top(200, 40))}));
     t.push_back(Clk(2000, 1185, C2, 10, {R(19, 0, 0, top(1080, 40))}));
     t.push_back(Clk(2000, 1320, C3, 30, {Cross(23, 4, 640, 640)}));
-    t.push_back(Clk(2700, 2020, C4, 45, {R(37, 2, 1.5f, top(360, 80)), R(38, 2, 1.5f, top(920, 80))}));
+    t.push_back(Clk(2700, 2020, C4, 45, {R(10, 2, 1.5f, top(360, 80)), R(11, 2, 1.5f, top(920, 80))}));
     t.push_back(Clk(2700, 2020, C3, 30, {R(9, 8, 3, top(200, 40)), R(14, 7, 3, top(1080, 40))}));
     t.push_back(Clk(3400, 2720, C1, 9, {R(18, 0, 0, top(300, 40))}));
     t.push_back(Clk(3400, 2720, C2, 10, {R(19, 0, 0, top(980, 40))}));
     t.push_back(Clk(3400, 2720, C4, 45, {R(26, 0, 0, top(300, 60)), R(31, 8, 1.4f, top(900, 60))}));
-    t.push_back(Clk(4100, 3420, C3, 30, {R(27, 2, 1, top(400, 60)), R(28, 2, 1, top(880, 60))}));
+    t.push_back(Clk(4100, 3585, C3, 30, {R(13, 8, 3, top(300, 40)), R(14, 7, 3, top(980, 40))}));
+    // Gunships, a few at a time, where the fourth counter is free.
+    t.push_back(Clk(1500, 1420, C4, 45, {R(37, 2, 1.5f, top(360, 80))}));
+    t.push_back(Clk(1800, 1720, C4, 45, {R(38, 2, 1.5f, top(920, 80))}));
+    t.push_back(Clk(4400, 4320, C4, 45, {R(27, 2, 1, top(400, 60))}));
+    t.push_back(Clk(4800, 4720, C4, 45, {R(28, 2, 1, top(880, 60))}));
+    t.push_back(Clk(5200, 5120, C4, 45, {R(37, 2, 1.5f, top(640, 80)), R(38, 2, 1.5f, top(640, 80))}));
     t.push_back(Clk(4100, 3420, C4, 45, {Cross(21, 4, 80, 780), Cross(22, 4, 1200, 500)}));
     t.push_back(Clk(5400, 3993.5f, C1, 9, {R(18, 0, 0, top(260, 40))}));
     t.push_back(Clk(5400, 3885, C2, 10, {R(19, 0, 0, top(1020, 40))}));

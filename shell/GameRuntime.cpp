@@ -5,6 +5,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/input/TouchDispatcher.h"
@@ -13,6 +14,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
+#include "shell/TestAssist.h"
 
 namespace skyfront {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 std::unique_ptr<AppDelegate> g_app;
 eng::OffscreenRenderer* g_offscreen = nullptr;
 bool g_running = false;
+std::map<std::string, int> g_startProfile;
 
 } // namespace
 
@@ -31,7 +34,13 @@ bool startGame(const RuntimeOptions& opts) {
     director.startAnimation();
     if (!opts.assetDir.empty()) eng::FileUtils::instance().setAssetRoot(opts.assetDir);
     const std::string store = opts.storePath.empty() ? eng::SettingsStore::defaultPath() : opts.storePath;
-    eng::SettingsStore::instance().open(store);
+    eng::SettingsStore& settings = eng::SettingsStore::instance();
+    settings.open(store);
+    g_startProfile = settings.values();
+    if (!opts.profile.empty()) {
+        for (const auto& [key, value] : opts.profile) settings.setInteger(key, value);
+        settings.flush();
+    }
     if (!eng::AudioService::instance().init()) ENG_WARN("audio: no device, sounds are only recorded");
 
     if (opts.offscreen) {
@@ -42,6 +51,8 @@ bool startGame(const RuntimeOptions& opts) {
         director.setRenderer(opts.renderer);
     }
 
+    resetTestAssist();
+    if (opts.seed >= 0) eng::seedRandom(opts.seed);
     g_app = std::make_unique<AppDelegate>();
     g_running = true;
     if (!g_app->applicationDidFinishLaunching()) {
@@ -56,7 +67,10 @@ bool isGameRunning() { return g_running; }
 void runFrames(int n) {
     if (!g_running) return;
     eng::Director& director = eng::Director::instance();
-    for (int i = 0; i < n; ++i) director.drawScene();
+    for (int i = 0; i < n; ++i) {
+        applyTestAssist();
+        director.drawScene();
+    }
 }
 
 void stopGame() {
@@ -73,10 +87,14 @@ void stopGame() {
     g_app.reset(); // the destroy hook shuts audio down
     Singleton<Global>::instance()->clear();
     resetSharedGlobals();
+    setTestAssist(false, false);
+    resetTestAssist();
     g_running = false;
 }
 
 eng::OffscreenRenderer* offscreenRenderer() { return g_offscreen; }
+
+const std::map<std::string, int>& startProfile() { return g_startProfile; }
 
 void enterBackground() {
     if (g_app) g_app->applicationDidEnterBackground();

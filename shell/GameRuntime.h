@@ -1,6 +1,7 @@
 #pragma once
 // Starting and stopping the whole game inside one process: used by the hosts (desktop,
 // JVM natives) and by tests.
+#include <map>
 #include <string>
 
 namespace eng {
@@ -17,6 +18,12 @@ struct RuntimeOptions {
     int width = 1280, height = 720; // offscreen surface size
     // A renderer the host owns (the desktop window); used when `offscreen` is false.
     eng::Renderer* renderer = nullptr;
+    // Random seed set right before the launch hook (eng::seedRandom); -1 leaves the
+    // generator as it is.
+    long seed = -1;
+    // Values written (and flushed) into the store right after it opens, before the launch
+    // hook: a replay starts from its recorded profile.
+    std::map<std::string, int> profile;
 };
 
 // Resets the engine, sets the asset root, opens the store, starts audio (the dummy
@@ -31,6 +38,10 @@ void runFrames(int n);
 void stopGame();
 // The offscreen renderer of a game started with `offscreen`, else null.
 eng::OffscreenRenderer* offscreenRenderer();
+
+// The store's values as they were when the store opened (before `profile` and the launch
+// hook): what a recording writes as its start profile.
+const std::map<std::string, int>& startProfile();
 
 // Background / foreground hooks (host lost focus, came back).
 void enterBackground();

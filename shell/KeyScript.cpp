@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "shell/GameRuntime.h"
@@ -37,11 +39,93 @@ bool parseCoord(const std::string& tok, float& out) {
 
 std::string fail(int line, const std::string& why) { return "line " + std::to_string(line) + ": " + why; }
 
+bool parseInt32(const std::string& tok, int& out) {
+    if (tok.empty() || tok.size() > 11) return false;
+    std::size_t i = tok[0] == '-' ? 1 : 0;
+    if (i == tok.size()) return false;
+    for (std::size_t k = i; k < tok.size(); ++k)
+        if (tok[k] < '0' || tok[k] > '9') return false;
+    const long long v = std::strtoll(tok.c_str(), nullptr, 10);
+    if (v < -2147483648LL || v > 2147483647LL) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool validKey(const std::string& k) {
+    if (k.empty() || k.size() > 64) return false;
+    for (char c : k)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+bool daysOk(int y, int m, int d) {
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1970 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= (m == 2 && !leap ? 28 : days[m - 1]);
+}
+
+// One '@' line into the header; returns the reason when it is malformed.
+std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h, std::set<std::string>& seen) {
+    const std::string& name = tok[0];
+    if (name != "@profile") {
+        if (seen.count(name)) return "'" + name + "' given twice";
+        seen.insert(name);
+    }
+    if (name == "@build") {
+        if (tok.size() != 2 || tok[1].size() > 128) return "expected '@build ID'";
+        h.build = tok[1];
+    } else if (name == "@seed") {
+        long v = 0;
+        if (tok.size() != 2 || !parseFrame(tok[1], v) || v > 2147483647L) return "expected '@seed N' (0 .. 2147483647)";
+        h.seed = v;
+    } else if (name == "@date") {
+        int y = 0, m = 0, d = 0;
+        char extra = 0;
+        if (tok.size() != 2 || tok[1].size() != 10 ||
+            std::sscanf(tok[1].c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 || !daysOk(y, m, d))
+            return "expected '@date YYYY-MM-DD' with a real date";
+        h.year = y;
+        h.month = m;
+        h.day = d;
+    } else if (name == "@assist") {
+        for (std::size_t i = 1; i < tok.size(); ++i) {
+            if (tok[i] == "autopilot") h.autopilot = true;
+            else if (tok[i] == "invincible") h.invincible = true;
+            else return "unknown assist '" + tok[i] + "' (autopilot, invincible)";
+        }
+        h.assistGiven = true;
+    } else if (name == "@profile") {
+        if (tok.size() != 2) return "expected '@profile KEY=VALUE'";
+        const std::size_t eq = tok[1].find('=');
+        int v = 0;
+        if (eq == std::string::npos || !validKey(tok[1].substr(0, eq)) || !parseInt32(tok[1].substr(eq + 1), v))
+            return "expected '@profile KEY=VALUE' (KEY of letters, digits and '_', VALUE a 32-bit integer)";
+        const std::string key = tok[1].substr(0, eq);
+        if (h.profile.count(key)) return "profile key '" + key + "' given twice";
+        h.profile[key] = v;
+        h.profileGiven = true;
+    } else if (name == "@end") {
+        long f = 0;
+        if (tok.size() != 3 || !parseFrame(tok[1], f) || tok[2].size() != 16 ||
+            tok[2].find_first_not_of("0123456789abcdef") != std::string::npos)
+            return "expected '@end FRAME HASH' (HASH: 16 lower-case hex digits)";
+        h.endFrame = f;
+        h.endHash = std::strtoull(tok[2].c_str(), nullptr, 16);
+    } else {
+        return "unknown line '" + name + "' (@build, @seed, @date, @assist, @profile or @end)";
+    }
+    return {};
+}
+
 } // namespace
 
-bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
+bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,
+                    ScriptHeader* header) {
     out.clear();
     std::vector<ScriptEvent> events;
+    ScriptHeader h;
+    std::set<std::string> seen;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -52,6 +136,14 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
         std::vector<std::string> tok;
         for (std::string w; words >> w;) tok.push_back(w);
         if (tok.empty()) continue;
+        if (tok[0][0] == '@') {
+            const std::string why = parseDirective(tok, h, seen);
+            if (!why.empty()) {
+                error = fail(lineNo, why);
+                return false;
+            }
+            continue;
+        }
 
         ScriptEvent e;
         e.line = lineNo;
@@ -65,14 +157,15 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
         }
         if (tok[1] == "touch") {
             if (tok.size() != 5) {
-                error = fail(lineNo, "expected 'FRAME touch began|moved|ended X Y'");
+                error = fail(lineNo, "expected 'FRAME touch began|moved|ended|cancelled X Y'");
                 return false;
             }
             if (tok[2] == "began") e.touchPhase = 0;
             else if (tok[2] == "moved") e.touchPhase = 1;
             else if (tok[2] == "ended") e.touchPhase = 2;
+            else if (tok[2] == "cancelled") e.touchPhase = 3;
             else {
-                error = fail(lineNo, "unknown touch phase '" + tok[2] + "' (began, moved or ended)");
+                error = fail(lineNo, "unknown touch phase '" + tok[2] + "' (began, moved, ended or cancelled)");
                 return false;
             }
             if (!parseCoord(tok[3], e.x) || !parseCoord(tok[4], e.y)) {
@@ -80,6 +173,12 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
                 return false;
             }
             e.kind = ScriptEvent::Touch;
+        } else if (tok[1] == "background" || tok[1] == "foreground") {
+            if (tok.size() != 2) {
+                error = fail(lineNo, "unexpected text after '" + tok[1] + "'");
+                return false;
+            }
+            e.kind = tok[1] == "background" ? ScriptEvent::Background : ScriptEvent::Foreground;
         } else {
             if (!hostKeyFromName(tok[1], e.key)) {
                 error = fail(lineNo, "unknown entry '" + tok[1] + "' (KeyUp1 ... KeyShouB or touch)");
@@ -95,12 +194,18 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    if (h.endFrame >= 0 && !events.empty() && events.back().frame > h.endFrame) {
+        error = fail(events.back().line, "event after the '@end' frame " + std::to_string(h.endFrame));
+        return false;
+    }
     out = std::move(events);
+    if (header) *header = std::move(h);
     error.clear();
     return true;
 }
 
-bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
+bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
+                   ScriptHeader* header) {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ": cannot be read";
@@ -109,7 +214,7 @@ bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::
     }
     std::stringstream ss;
     ss << f.rdbuf();
-    if (!parseKeyScript(ss.str(), out, error)) {
+    if (!parseKeyScript(ss.str(), out, error, header)) {
         error = path + ": " + error;
         return false;
     }
@@ -117,8 +222,30 @@ bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::
 }
 
 void deliverScriptEvent(const ScriptEvent& e) {
-    if (e.kind == ScriptEvent::Key) sendHostKey(e.key);
-    else sendTouch(e.touchPhase, e.x, e.y);
+    switch (e.kind) {
+    case ScriptEvent::Key: sendHostKey(e.key); break;
+    case ScriptEvent::Touch: sendTouch(e.touchPhase, e.x, e.y); break;
+    case ScriptEvent::Background: enterBackground(); break;
+    case ScriptEvent::Foreground: enterForeground(); break;
+    }
+}
+
+std::string formatScriptEvent(const ScriptEvent& e) {
+    std::string out = std::to_string(e.frame) + " ";
+    switch (e.kind) {
+    case ScriptEvent::Key: out += hostKeyName(e.key); break;
+    case ScriptEvent::Touch: {
+        static const char* phases[] = {"began", "moved", "ended", "cancelled"};
+        char pos[96];
+        // %.9g keeps every float exact through a text round trip.
+        std::snprintf(pos, sizeof pos, " %.9g %.9g", static_cast<double>(e.x), static_cast<double>(e.y));
+        out += std::string("touch ") + phases[e.touchPhase >= 0 && e.touchPhase <= 3 ? e.touchPhase : 3] + pos;
+        break;
+    }
+    case ScriptEvent::Background: out += "background"; break;
+    case ScriptEvent::Foreground: out += "foreground"; break;
+    }
+    return out;
 }
 
 } // namespace skyfront

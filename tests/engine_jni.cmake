@@ -14,3 +14,16 @@ if(TARGET engine_tests)
   target_compile_definitions(engine_tests PRIVATE
     ENGINE_TEST_LIBJVM="${JAVA_JVM_LIBRARY}" ENGINE_TEST_CLASSES="${ENGINE_PROBE_CLASSES}")
 endif()
+
+# The in-process JVM cannot run in a sanitizer build (its gtest case skips there), so the
+# optimised build runs it once more with the JVM and end-to-end tests.
+if(TARGET engine_tests AND NOT SKYFRONT_SANITIZE)
+  add_test(NAME engine_hostbridge_real_jvm
+    COMMAND engine_tests --gtest_filter=HostBridgeTest.RealJvmCallsLookupFailuresAndExceptions)
+  set_tests_properties(engine_hostbridge_real_jvm PROPERTIES
+    LABELS host
+    TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    FAIL_REGULAR_EXPRESSION "SKIPPED \\]"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
+endif()

@@ -586,6 +586,24 @@ void Repeat::step(float dt) {
     stepLoops(this, inner_, target_, innerStarted_, done_, times_, dt);
 }
 bool Repeat::isDone() const { return !firstTick_ && done_ >= times_; }
+void Repeat::update(float t) {
+    float loops = t * static_cast<float>(times_);
+    while (done_ < times_ && (t >= 1 || loops + kTimeEpsilon >= static_cast<float>(done_ + 1))) {
+        if (!innerStarted_) inner_->startWithTarget(target_);
+        inner_->update(1);
+        if (cancelled_) return;
+        inner_->stop();
+        innerStarted_ = false;
+        ++done_;
+    }
+    if (done_ < times_) {
+        if (!innerStarted_) {
+            inner_->startWithTarget(target_);
+            innerStarted_ = true;
+        }
+        inner_->update(std::clamp(loops - static_cast<float>(done_), 0.0f, 1.0f));
+    }
+}
 void Repeat::stop() {
     if (innerStarted_) inner_->stop();
     innerStarted_ = false;

@@ -285,7 +285,7 @@ public:
     void startWithTarget(Node* t) override;
     void step(float dt) override;
     bool isDone() const override;
-    void update(float) override {}
+    void update(float t) override; // progress-driven (inside an ease)
     void stop() override;
     Repeat* clone() const override;
 protected:

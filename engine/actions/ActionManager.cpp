@@ -137,6 +137,14 @@ unsigned ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     return n;
 }
 
+bool ActionManager::isRunning(const Action* a, Node* target) const {
+    const Entry* e = find(target);
+    if (!e) return false;
+    for (Action* x : e->actions)
+        if (x == a) return true;
+    return false;
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Entry* e = find(target)) e->paused = true;
 }

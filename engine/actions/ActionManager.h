@@ -18,6 +18,7 @@ public:
     void removeAllActionsFromTarget(Node* target);
     Action* getActionByTag(int tag, Node* target) const;
     unsigned numberOfRunningActionsInTarget(Node* target) const;
+    bool isRunning(const Action* a, Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     // Marks the start of a frame: actions added from now on first step in the next frame.

@@ -16,6 +16,9 @@ namespace {
 
 // ---- property-list helpers ----
 
+// No sheet is anywhere near this big; larger numbers are treated as unreadable.
+constexpr double kMaxCoordinate = 1e7;
+
 // Children of a <dict>: alternating <key> and value elements.
 struct DictView {
     pugi::xml_node dict;
@@ -44,7 +47,7 @@ bool readNumbers(const std::string& s, float* out, int want) {
         }
         char* end = nullptr;
         double v = std::strtod(p, &end);
-        if (end == p || !std::isfinite(v) || n >= want) return false;
+        if (end == p || !std::isfinite(v) || std::fabs(v) > kMaxCoordinate || n >= want) return false;
         out[n++] = static_cast<float>(v);
         p = end;
     }
@@ -58,7 +61,7 @@ bool readNumber(pugi::xml_node v, float& out) {
     std::string text = v.child_value();
     char* end = nullptr;
     double d = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(d)) return false;
+    if (end == text.c_str() || !std::isfinite(d) || std::fabs(d) > kMaxCoordinate) return false;
     out = static_cast<float>(d);
     return true;
 }
@@ -192,10 +195,7 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (sheets_.count(plist)) return true;
     std::string text;
-    if (!FileUtils::instance().readFile(plist, text)) {
-        ENG_WARN("sprite sheet %s not loaded: cannot read it", plist.c_str());
-        return false;
-    }
+    if (!FileUtils::instance().readFile(plist, text)) return false; // readFile logged it
     PlistSheet sheet;
     std::string error;
     if (!parseSpriteSheetPlist(text, sheet, &error)) {

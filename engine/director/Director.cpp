@@ -55,6 +55,12 @@ void Director::replaceScene(Scene* s) {
         runWithScene(s);
         return;
     }
+    if (s == running_) {
+        ENG_WARN("replaceScene: the scene is already running; ignored");
+        if (next_) next_->release();
+        next_ = nullptr;
+        return;
+    }
     s->retain();
     if (next_) next_->release(); // a newer request wins; the skipped one never ran
     next_ = s;

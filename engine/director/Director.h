@@ -16,8 +16,11 @@ class Renderer;
 class Director {
 public:
     static Director& instance();
+    // The first scene enters at once (its actions and schedules start with the next
+    // frame); with a scene already running this is replaceScene.
     void runWithScene(Scene* s);
-    void replaceScene(Scene* s); // takes effect at the start of the next frame
+    // Takes effect at the start of the next frame; a second call before then wins.
+    void replaceScene(Scene* s);
     Scene* getRunningScene() const { return running_; }
     Scene* pendingScene() const { return next_; }
 

@@ -96,6 +96,7 @@ struct Renderer::Impl {
     std::vector<int> indices;
     bool ownsRenderer = false;
     bool software = false; // SDL's software renderer (see appendQuad)
+    bool followOutputSize = false; // a window renderer refits its letterbox when the window changes
     bool loggedGeometryError = false;
 };
 
@@ -125,6 +126,14 @@ void Renderer::beginFrame(const Color3B& clear) {
     batchSolid_ = false;
     batchAdditive_ = false;
     if (!r_) return;
+    if (impl_->followOutputSize) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(r_, &w, &h) == 0 && w > 0 && h > 0) {
+            Letterbox fitted = Letterbox::fit(w, h, box_.designW, box_.designH);
+            if (fitted.scale != box_.scale || fitted.offsetX != box_.offsetX || fitted.offsetY != box_.offsetY)
+                box_ = fitted;
+        }
+    }
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255); // the bars
@@ -212,8 +221,9 @@ void Renderer::appendCell(SDL_Vertex* q) {
         n = clipPolygon(b, n, a, 1, y0, false);
         n = clipPolygon(a, n, b, 1, y1, true);
         if (n < 3) return; // nothing of it is inside
-        // The same nudge as below keeps a clipped rectangle off the rectangle-copy path.
-        if (n == 4 && isTransposedRectangle(b)) b[0].position.x += 1.0f / 16;
+        // A clipped rectangle has texture coordinates between texels, which the software
+        // renderer's rectangle copy would round: the nudge below keeps it on the triangle path.
+        if (n == 4) b[0].position.x += 1.0f / 16;
         for (int i = 0; i < n; ++i) impl_->vertices.push_back(b[i]);
         for (int i = 1; i + 1 < n; ++i)
             for (int k : {0, i, i + 1}) impl_->indices.push_back(base + k);
@@ -282,6 +292,8 @@ void Renderer::flush() {
                 h->generation = generation_;
                 if (t->surface()) h->texture = SDL_CreateTextureFromSurface(r_, t->surface());
                 if (!h->texture) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
+                // Smooth scaling on the GPU; the software renderer keeps nearest texels.
+                else if (!impl_->software) SDL_SetTextureScaleMode(h->texture, SDL_ScaleModeLinear);
                 t->rendererHandle = h;
                 t->rendererGeneration = generation_;
                 t->releaseHandle = &releaseTextureHandle;
@@ -337,6 +349,7 @@ WindowRenderer* WindowRenderer::create(SDL_Window* w) {
     if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) SDL_GetWindowSize(w, &ow, &oh);
     auto* wr = new WindowRenderer(r, ow, oh, w);
     wr->impl_->ownsRenderer = true;
+    wr->impl_->followOutputSize = true;
     return wr;
 }
 

@@ -66,7 +66,8 @@ protected:
 
 class WindowRenderer : public Renderer {
 public:
-    // Creates an accelerated (or software fallback) renderer for the window.
+    // Creates an accelerated (or software fallback) renderer for the window. Each frame
+    // follows the window's current output size (resize() is then optional).
     static WindowRenderer* create(SDL_Window* w);
     void endFrame() override; // presents
 private:

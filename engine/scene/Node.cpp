@@ -168,7 +168,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 void Node::removeChildByTag(int tag, bool cleanup) {
     Node* c = getChildByTag(tag);
     if (c) removeChild(c, cleanup);
-    else ENG_WARN("removeChildByTag: no child with tag %d", tag);
+    else ENG_LOG("removeChildByTag: no child with tag %d", tag);
 }
 
 void Node::removeAllChildren(bool cleanup) {
@@ -234,6 +234,14 @@ void Node::cleanup() {
 // ---------------- actions ----------------
 Action* Node::runAction(Action* a) {
     if (!a) return nullptr;
+    Node* other = a->getTarget();
+    if (other && other != this) {
+        // One action object cannot drive two nodes: the second gets its own copy.
+        if (ActionManager::instance().isRunning(a, other)) {
+            ENG_WARN("runAction: action already runs on another node; running a copy");
+            a = a->clone();
+        }
+    }
     ActionManager::instance().addAction(a, this, !running_);
     return a;
 }

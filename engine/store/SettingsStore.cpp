@@ -172,6 +172,13 @@ OpenResult openAndLoad(const std::string& path, sqlite3*& dbOut, std::map<std::s
         sqlite3_close(db);
         return pathExists(path) ? OpenResult::Invalid : OpenResult::CannotCreate;
     }
+    // SQLite quietly opens a write-protected file read-only; treat it as a place that
+    // cannot be written, so the start says so instead of the first flush.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "the file is read-only";
+        sqlite3_close(db);
+        return OpenResult::CannotCreate;
+    }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     OpenResult r = checkStore(db, why);

@@ -41,6 +41,7 @@ struct SimOptions {
     bool invincible = false;
     bool noFire = false;
     bool autopilot = false;
+    bool skills = false; // fire the charge shot whenever the bar is full
     long seed = 1;
     std::string store;
     std::string shots;
@@ -54,7 +55,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: skyfront simulate --stage S [--plane P] [--levels HL,HJ,LJ,DZ,XL] [--frames N]\n"
                  "                         [--invincible] [--no-fire] [--autopilot] [--seed K] [--store FILE]\n"
-                 "                         [--shots DIR --every K] [--assets DIR] [--verbose] --json\n");
+                 "                         [--skills] [--shots DIR --every K] [--assets DIR] [--verbose] --json\n"
+                 "  --autopilot  steer at key speed toward the nearest enemy above the plane\n"
+                 "  --skills     press the charge key whenever the charge bar is full\n");
 }
 
 bool parseInt(const char* s, long& out) {
@@ -117,6 +120,8 @@ bool parseArgs(int argc, char** argv, SimOptions& o) {
             o.noFire = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--skills") {
+            o.skills = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--verbose") {
@@ -292,6 +297,7 @@ int runSimulate(int argc, char** argv) {
     int shots = 0;
     while (frame < limit) {
         if (o.autopilot) autopilot(game, left, right, up, down);
+        if (o.skills && game->xuliFull && jiemianID == 1) sendHostKey(HostKey::YinDown);
         auto t0 = std::chrono::steady_clock::now();
         skyfront::runFrames(1);
         auto t1 = std::chrono::steady_clock::now();

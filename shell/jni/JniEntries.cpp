@@ -9,7 +9,10 @@
 #include "engine/host/HostBridge.h"
 #include "engine/render/Renderer.h"
 #include "shell/GameRuntime.h"
+#include "shell/Globals.h"
 #include "shell/KeyEntries.h"
+#include "shell/StateHash.h"
+#include "shell/TestAssist.h"
 
 namespace {
 
@@ -82,5 +85,20 @@ JNIEXPORT jboolean JNICALL Java_com_Qantor_GameHost_nativeScreenshot(JNIEnv* env
 }
 
 JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeStop(JNIEnv*, jclass) { skyfront::stopGame(); }
+
+// Test assists for unattended journeys: the autopilot flies the battle in front through
+// the arrow entries; invincible keeps its plane from being hit. Both end with nativeStop.
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetTestAssist(JNIEnv*, jclass, jboolean autopilot,
+                                                                     jboolean invincible) {
+    skyfront::setTestAssist(autopilot == JNI_TRUE, invincible == JNI_TRUE);
+}
+
+// The state hash of the game at this frame boundary, 16 hex digits.
+JNIEXPORT jstring JNICALL Java_com_Qantor_GameHost_nativeStateHash(JNIEnv* env, jclass) {
+    return env->NewStringUTF(skyfront::battleStateHashHex().c_str());
+}
+
+// The screen id in front (jiemianID): lets a host driver wait for a screen.
+JNIEXPORT jint JNICALL Java_com_Qantor_GameHost_nativeScreenId(JNIEnv*, jclass) { return jiemianID; }
 
 } // extern "C"

@@ -59,6 +59,7 @@ TEST_F(BattleTest, EntryAnimationHandsOverAfterAboutOneAndAHalfSeconds) {
 
 TEST_F(BattleTest, ScrollStopsAtTheLimitAndStays) {
     GameLayer* g = openBattle(1);
+    g->simNoFire = true; // the boss must not fall (its wreck freezes the battle)
     runUntilStarted(g);
     // The script parked the map at -1 after its first wave; the first scroll writes -0.5.
     EXPECT_FLOAT_EQ(g->mapNode->getPositionY(), -1);

@@ -138,6 +138,7 @@ TEST_F(FlowTest, BackPausesOnceAndNotAgainWhilePaused) {
 
 TEST_F(FlowTest, BossCountdownRunsSecondsAndFramesDownToZero) {
     GameLayer* g = openWith(3, 0, 4); // stage 4: 20 seconds
+    g->simInvincible = true;           // no lost life pausing the count
     g->SHOW_BOSS_DJS();
     EXPECT_TRUE(g->bossTimerShown);
     frames(1);

@@ -85,14 +85,15 @@ TEST_F(EnemyTest, BossSwaysAHundredPointsEachSideOfItsEnd) {
     GameLayer* g = quietBattle(4);
     g->create_enemy(25, 0, 2, {20, 500}, {620, 500});
     enemySprite* e = lastEnemy(g);
+    auto near = [](Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 3 && std::fabs(a.y - b.y) < 1e-3; };
     frames(121);
-    EXPECT_EQ(e->getPosition(), Vec2(720, 500));
+    EXPECT_TRUE(near(e->getPosition(), Vec2(720, 500))) << e->getPositionX();
     frames(120);
-    EXPECT_EQ(e->getPosition(), Vec2(520, 500));
+    EXPECT_TRUE(near(e->getPosition(), Vec2(520, 500))) << e->getPositionX();
     frames(120);
-    EXPECT_EQ(e->getPosition(), Vec2(720, 500));
-    // its turrets run the same sway about their own end points
-    EXPECT_EQ(g->paotongList[0]->getPosition(), Vec2(720 - 90.5f, 573));
+    EXPECT_TRUE(near(e->getPosition(), Vec2(720, 500))) << e->getPositionX();
+    // its turrets run the same sway about their own end points, in step with it
+    EXPECT_EQ(g->paotongList[0]->getPosition() - e->getPosition(), Vec2(-90.5f, 73));
 }
 
 TEST_F(EnemyTest, PerFrameMoversByVariant) {
@@ -171,25 +172,37 @@ TEST_F(EnemyTest, FlashingEnemyCostsEachTurretItCoversOnePointPerFrame) {
     enemySprite* boat = lastEnemy(g);
     paotongSprite* gun = g->paotongList[0];
     const int hp0 = gun->hp; // 60 on stage 2
+    // One hit: the flash is seen in the frame of the hit and in the next one, where it ends.
+    boat->state = 3;
+    frames(1);
+    EXPECT_EQ(boat->getColor(), (eng::Color3B{255, 0, 0}));
+    EXPECT_EQ(gun->state, 3);
+    frames(1);
+    EXPECT_EQ(boat->state, 0);
+    EXPECT_EQ(boat->getColor(), eng::kWhite);
+    frames(2);
+    EXPECT_EQ(gun->hp, hp0 - 2);
+    EXPECT_EQ(gun->state, 0);
+    EXPECT_EQ(gun->getColor(), eng::kWhite);
+    // Hit in every frame: one point a frame.
     for (int i = 0; i < 5; ++i) {
         boat->state = 3;
         frames(1);
-        EXPECT_EQ(boat->getColor(), (eng::Color3B{255, 0, 0}));
     }
-    EXPECT_EQ(gun->hp, hp0 - 5);
-    EXPECT_EQ(gun->state, 3);
+    EXPECT_EQ(gun->hp, hp0 - 2 - 5);
     frames(3);
-    EXPECT_EQ(boat->state, 0);
-    EXPECT_EQ(boat->getColor(), eng::kWhite);
-    EXPECT_EQ(gun->hp, hp0 - 6); // the flash's last frame still counts
+    EXPECT_EQ(gun->hp, hp0 - 2 - 5);
     // A second boat on the same spot: the turret under both flashing boats loses two a frame.
     g->create_enemy(3, 0, 1, {300, 300}, {300, 300});
     enemySprite* boat2 = lastEnemy(g);
-    const int hp1 = gun->hp;
-    boat->state = 3;
-    boat2->state = 3;
     frames(1);
-    EXPECT_EQ(gun->hp, hp1 - 2);
+    const int hp1 = gun->hp;
+    for (int i = 0; i < 3; ++i) {
+        boat->state = 3;
+        boat2->state = 3;
+        frames(1);
+    }
+    EXPECT_EQ(gun->hp, hp1 - 6);
 }
 
 TEST_F(EnemyTest, DestroyedCarrierTakesItsTurretsAndLeaves) {

@@ -154,9 +154,11 @@ TEST_F(EnemyTest, EnemyBulletsLeaveThePlayArea) {
     frames(1);
     EXPECT_FALSE(g->nzdList.contains(low.get()));
     EXPECT_TRUE(g->nzdList.contains(rising.get()));
-    frames(2);
+    frames(2); // screen Y 800: still in
+    EXPECT_TRUE(g->nzdList.contains(rising.get()));
+    frames(1);
     EXPECT_FALSE(g->nzdList.contains(rising.get()));
-    frames(356);
+    frames(355);
     EXPECT_TRUE(g->nzdList.contains(falling.get()));
     frames(2);
     EXPECT_FALSE(g->nzdList.contains(falling.get()));
@@ -172,6 +174,7 @@ TEST_F(EnemyTest, NoEnemyBulletWhileTheBattleIsFrozen) {
             if (r.kind == eng::AudioRequest::PlayEffect && r.path.find(file) != std::string::npos) ++n;
         return n;
     };
+    eng::AudioService::instance().clearRequests();
     const int before = count13();
     STOP = true;
     g->creat_nzd(1, 2, 0, 2, {500, 400}, {});
@@ -235,14 +238,15 @@ TEST_F(EnemyTest, BonusSeriesLasts101FramesWithABurstEveryThirdFrame) {
     GameLayer* g = quietBattle(3);
     g->bonusPoint = {640, 500};
     g->schedule("create_tx2", [g](float dt) { g->create_tx2(dt); });
+    // Each burst plays the explosion sound once.
+    const std::string boom = GameSound::effectFile(3);
     int bursts = 0, frame = 0;
-    std::size_t seen = g->txBatch->getChildrenCount();
     while (g->isScheduled("create_tx2") && frame < 200) {
+        eng::AudioService::instance().clearRequests();
         frames(1);
         ++frame;
-        const std::size_t now = g->txBatch->getChildrenCount();
-        if (now >= seen + 7) ++bursts; // six debris and one large explosion
-        seen = now;
+        for (const auto& r : eng::AudioService::instance().requests())
+            if (r.kind == eng::AudioRequest::PlayEffect && r.path.find(boom) != std::string::npos) ++bursts;
     }
     EXPECT_EQ(frame, 101);
     EXPECT_EQ(bursts, 33);

@@ -181,9 +181,25 @@ TEST_F(ActionTiming, EaseOutEndPointsAndShape) {
     int calls = 0;
     m->runAction(EaseOut::create(Sequence::create(MoveBy::create(0.5f, {10, 0}), CallFunc::create([&] { ++calls; }),
                                                   MoveBy::create(0.5f, {0, 10})), 3.0f));
-    frames(60);
+    Node* r = addNode();
+    r->runAction(EaseOut::create(Repeat::create(MoveBy::create(0.25f, {10, 0}), 2), 2.0f));
+    frames(30);
+    EXPECT_EQ(r->getPositionX(), 20.0f);
+    frames(30);
     EXPECT_EQ(m->getPosition(), Vec2(10, 10));
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ActionTiming, OneActionRunOnTwoNodesDrivesEachOnce) {
+    Node* a = addNode();
+    Node* b = addNode();
+    Action* move = MoveBy::create(0.5f, {30, 0});
+    a->runAction(move);
+    Action* second = b->runAction(move); // a copy, with a log line
+    EXPECT_NE(second, move);
+    frames(30);
+    EXPECT_EQ(a->getPositionX(), 30.0f);
+    EXPECT_EQ(b->getPositionX(), 30.0f);
 }
 
 TEST_F(ActionTiming, PropertyActionsReachTheirTargets) {

@@ -147,6 +147,23 @@ TEST_F(AssetsTest, MalformedPlistsAreRefused) {
     EXPECT_EQ(SpriteFrameCache::instance().count(), 0u);
 }
 
+TEST_F(AssetsTest, HostileFrameValuesAreSkipped) {
+    auto frame = [](const char* name, const char* rect) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>rotated</key><false/></dict>";
+    };
+    std::string text = R"(<plist version="1.0"><dict><key>frames</key><dict>)" + frame("ok.png", "{{1,2},{3,4}}") +
+                       frame("huge.png", "{{1e300,0},{8,8}}") + frame("nan.png", "{{nan,0},{8,8}}") +
+                       frame("many.png", "{{0,0},{8,8},{9,9}}") + frame("few.png", "{{0,0},{8}}") +
+                       frame("words.png", "{{a,b},{c,d}}") + "<key>dangling.png</key></dict></dict></plist>";
+    PlistSheet sheet;
+    ASSERT_TRUE(parseSpriteSheetPlist(text, sheet));
+    ASSERT_EQ(sheet.frames.size(), 1u);
+    EXPECT_EQ(sheet.frames[0].rect, Rect(1, 2, 3, 4));
+    EXPECT_EQ(sheet.textureFileName, "");
+    EXPECT_EQ(logWarningCount(), 6);
+}
+
 TEST_F(AssetsTest, BadRectanglesAreSkippedOneLineEach) {
     SpriteFrameCache& fc = SpriteFrameCache::instance();
     ASSERT_TRUE(fc.addSpriteFramesWithFile("npc/badrects.plist"));

@@ -1,5 +1,7 @@
 // Offscreen rendering checked pixel by pixel, the letterbox and draw-call batching.
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,91 @@ TEST_F(RenderTest, OrientedPicturesLandWhereTheMapSendsThem) {
         }
         Vec2 outside = map({0, 30});
         EXPECT_TRUE(near(at(*r, outside.x, outside.y), kClear, 0));
+    }
+}
+
+// A texture whose every pixel spells its own coordinates (x, y < 4096).
+SDL_Surface* coordinateSurface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x)
+            row[x] = SDL_MapRGBA(s->format, static_cast<Uint8>(x & 255), static_cast<Uint8>(y & 255),
+                                 static_cast<Uint8>(((x >> 8) << 4) | (y >> 8)), 255);
+    }
+    return s;
+}
+
+// Big pictures (backgrounds, whole sheets) turned, scaled and reaching past the design
+// area: every drawn pixel must show the texel the transform puts there. SDL's software
+// triangle filler overflows on large triangles, so this also guards the renderer's
+// splitting of big quads.
+TEST_F(RenderTest, LargeTexturesSampleTheRightTexels) {
+    struct Case {
+        const char* what;
+        int tw, th;
+        Rect uv;
+        int outW, outH;
+        float angle, scale;
+        Vec2 centre;
+    } cases[] = {
+        {"full-screen background", 1280, 720, {0, 0, 1280, 720}, 1280, 720, 0, 1, {640, 360}},
+        {"background, 1024 x 768 window", 1280, 720, {0, 0, 1280, 720}, 1024, 768, 0, 1, {640, 360}},
+        {"background turned 30 degrees, past the edges", 1280, 720, {0, 0, 1280, 720}, 1280, 720, 30, 1.2f, {640, 360}},
+        {"far corner of a big sheet, doubled", 2048, 2048, {1536, 1600, 512, 448}, 1920, 1080, 0, 2, {600, 400}},
+        {"big sheet frame doubled, inside", 2048, 2048, {1536, 1600, 256, 224}, 1920, 1080, 0, 2, {600, 360}},
+        {"big sheet frame turned 90 degrees", 2048, 2048, {1000, 1200, 700, 480}, 1280, 720, 90, 1, {640, 360}},
+        {"mirrored", 1280, 720, {0, 0, 1280, 720}, 1280, 720, 0, -1, {640, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Texture2D> tex(Texture2D::createWithSurface(coordinateSurface(c.tw, c.th), "coords"));
+        std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(c.outW, c.outH));
+        ASSERT_NE(r, nullptr);
+        const float w = c.uv.size.width * std::fabs(c.scale), h = c.uv.size.height * std::fabs(c.scale);
+        const float rad = degreesToRadians(c.angle), cs = std::cos(rad), sn = std::sin(rad);
+        const float mirror = c.scale < 0 ? -1.0f : 1.0f;
+        auto toDesign = [&](Vec2 l) { l.x *= mirror; return c.centre + Vec2(l.x * cs + l.y * sn, -l.x * sn + l.y * cs); };
+        auto toLocal = [&](Vec2 d) {
+            Vec2 p = d - c.centre;
+            return Vec2((p.x * cs - p.y * sn) * mirror, p.x * sn + p.y * cs);
+        };
+        Quad q;
+        const Vec2 corners[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+        const Vec2 uvs[4] = {{c.uv.getMinX(), c.uv.getMaxY()}, {c.uv.getMaxX(), c.uv.getMaxY()},
+                             {c.uv.getMaxX(), c.uv.getMinY()}, {c.uv.getMinX(), c.uv.getMinY()}};
+        for (int i = 0; i < 4; ++i) {
+            q.pos[i] = toDesign(corners[i]);
+            q.uv[i] = uvs[i];
+        }
+        r->beginFrame();
+        r->drawQuad(tex.get(), q, {255, 255, 255, 255});
+        r->endFrame();
+        const Letterbox& box = r->letterbox();
+        const float k = std::fabs(c.scale) * box.scale;   // window pixels per texel
+        const float tol = 1.5f / k + 2; // the software triangle filler is good to about 2 texels
+        int checked = 0, wrong = 0;
+        std::string firstWrong;
+        for (int py = 0; py < c.outH; py += 7)
+            for (int px = 0; px < c.outW; px += 7) {
+                Vec2 d = box.windowToDesign(px + 0.5f, py + 0.5f);
+                if (d.x < 2 || d.x > 1278 || d.y < 2 || d.y > 718) continue;
+                Vec2 l = toLocal(d);
+                if (std::fabs(l.x) > w / 2 - 2 || std::fabs(l.y) > h / 2 - 2) continue;
+                const float u = c.uv.getMinX() + (l.x + w / 2) / std::fabs(c.scale);
+                const float v = c.uv.getMinY() + (h / 2 - l.y) / std::fabs(c.scale);
+                Color4B got = r->pixel(px, py);
+                const int gx = got.r | ((got.b >> 4) << 8), gy = got.g | ((got.b & 15) << 8);
+                ++checked;
+                if (std::fabs(static_cast<float>(gx) - u) > tol || std::fabs(static_cast<float>(gy) - v) > tol) {
+                    if (!wrong++)
+                        firstWrong = "window (" + std::to_string(px) + "," + std::to_string(py) + ") shows texel (" +
+                                     std::to_string(gx) + "," + std::to_string(gy) + ") instead of (" +
+                                     std::to_string(u) + "," + std::to_string(v) + ")";
+                }
+            }
+        EXPECT_GT(checked, 1000);
+        EXPECT_EQ(wrong, 0) << firstWrong;
     }
 }
 
@@ -281,6 +368,45 @@ TEST_F(RenderTest, NewRendererUploadsAgainAndTexturesOutliveRenderers) {
     sheet_.reset();
     b->beginFrame();
     b->endFrame();
+}
+
+} // namespace
+
+namespace {
+
+// The window backend on SDL's dummy video driver (no display needed).
+TEST(WindowRendererTest, DrawsAndPresentsWithTheWindowsLetterbox) {
+    setLogQuiet(true);
+    if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* w = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<WindowRenderer> r(WindowRenderer::create(w));
+        ASSERT_NE(r, nullptr);
+        EXPECT_FLOAT_EQ(r->letterbox().scale, 0.8f);
+        EXPECT_FLOAT_EQ(r->letterbox().offsetY, 96);
+        RefPtr<Texture2D> t(Texture2D::createWithSurface(engtest::makeSheetSurface(), "sheet"));
+        for (int frame = 0; frame < 2; ++frame) {
+            r->beginFrame({0, 0, 64});
+            r->drawQuad(t.get(), rectQuad(100, 100, 80, 40, kUpright), {255, 255, 255, 255});
+            r->drawSolid(rectQuad(300, 100, 50, 50), engtest::kRed);
+            r->endFrame();
+        }
+        EXPECT_EQ(r->drawCallsLastFrame(), 2);
+        r->resize(1920, 1080);
+        EXPECT_FLOAT_EQ(r->letterbox().scale, 1.5f);
+        // The window itself changes size: the next frame follows it.
+        SDL_SetWindowSize(w, 1280, 1024);
+        r->beginFrame();
+        r->endFrame();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r->sdl(), &ow, &oh);
+        EXPECT_FLOAT_EQ(r->letterbox().scale, static_cast<float>(ow) / 1280) << ow << "x" << oh;
+    }
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(WindowRenderer::create(nullptr), nullptr);
 }
 
 } // namespace

@@ -304,19 +304,29 @@ TEST_F(SettingsStoreTest, FailedFlushKeepsValuesLogsOnceAndRetries) {
 TEST_F(SettingsStoreTest, SurvivesKillWhileWriting) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(fds[0]);
             SettingsStore s;
             if (!s.open(path_)) ::_exit(2);
+            bool told = false;
             for (int i = s.getInteger("a") + 1;; ++i) {
                 // Both keys go in one transaction, so they always agree on disk.
                 s.setInteger("a", i);
                 s.setInteger("b", i);
-                s.flush();
+                if (s.flush() && !told) {
+                    told = ::write(fds[1], "w", 1) == 1; // writing is under way
+                }
             }
         }
-        ::usleep(static_cast<useconds_t>(30000 + 20000 * round));
+        ::close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1); // the child saved at least once
+        ::close(fds[0]);
+        ::usleep(static_cast<useconds_t>(5000 + 10000 * round));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -1,5 +1,6 @@
-// Offscreen pictures of every progression panel (written under the build folder, in
-// progression-shots/), with a check that each shows its art and its focus mark.
+// Offscreen pictures of every progression panel, written under the build folder in
+// progression-shots/ (or into $SKYFRONT_PROGRESSION_SHOTS, e.g. docs/screens, to refresh
+// the committed pictures), each named after its screen class.
 #include "ProgressionFixture.h"
 
 #include "battle/GameLayer.h"
@@ -19,7 +20,8 @@ protected:
         skyfront::stopGame();
         start(true);
         ASSERT_NE(skyfront::offscreenRenderer(), nullptr);
-        outDir_ = std::filesystem::path(SKYFRONT_BINARY_DIR) / "progression-shots";
+        const char* dir = std::getenv("SKYFRONT_PROGRESSION_SHOTS");
+        outDir_ = dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(SKYFRONT_BINARY_DIR) / "progression-shots";
         std::filesystem::create_directories(outDir_);
     }
     void shot(const std::string& name) {
@@ -45,12 +47,12 @@ TEST_F(ProgressionShots, Upgrades) {
     show(LevelupLayer::scene());
     press(HostKey::Down2);
     frames(30);
-    shot("levelup");
+    shot("LevelupLayer");
     EXPECT_GT(brightness(896, 425), 0); // the arrow on row 2
     press(HostKey::Up2);
     press(HostKey::Up2);
     frames(30);
-    shot("levelup_next");
+    shot("LevelupLayer_next");
 }
 
 TEST_F(ProgressionShots, Result) {
@@ -61,7 +63,7 @@ TEST_F(ProgressionShots, Result) {
     battle->killRatio = 37.9f;
     battle->PL_SW();
     frames(60);
-    shot("result");
+    shot("WinOrLoseLayer");
 }
 
 TEST_F(ProgressionShots, CardFlip) {
@@ -69,13 +71,13 @@ TEST_F(ProgressionShots, CardFlip) {
     press(HostKey::Right2);
     press(HostKey::Right2);
     frames(30);
-    shot("fanpai_choose");
+    shot("FanPaiLayer_choose");
     eng::seedRandom(7);
     press(HostKey::Enter);
     frames(80);
-    shot("fanpai_prize");
+    shot("FanPaiLayer_prize");
     frames(250);
-    shot("fanpai_revealed");
+    shot("FanPaiLayer_revealed");
 }
 
 TEST_F(ProgressionShots, DailyReward) {
@@ -87,10 +89,10 @@ TEST_F(ProgressionShots, DailyReward) {
     show(HelloWorld::scene());
     running()->addChild(MeiRiJiangLi::create(), 100, 1);
     frames(30);
-    shot("meiri");
+    shot("MeiRiJiangLi");
     press(HostKey::Enter);
     frames(30);
-    shot("meiri_claimed");
+    shot("MeiRiJiangLi_claimed");
 }
 
 TEST_F(ProgressionShots, Vip) {
@@ -98,8 +100,8 @@ TEST_F(ProgressionShots, Vip) {
     press(HostKey::Enter);
     press(HostKey::Enter);
     frames(30);
-    shot("vip");
+    shot("VIPLayer");
     press(HostKey::Enter); // not enough coins
     frames(60);
-    shot("vip_shortage");
+    shot("VIPLayer_shortage");
 }

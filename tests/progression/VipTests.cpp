@@ -1,6 +1,8 @@
 // The VIP membership panel over the plane select.
 #include "ProgressionFixture.h"
 
+#include "battle/GameLayer.h"
+#include "progression/LevelupLayer.h"
 #include "progression/VIPLayer.h"
 #include "screens/SelectScene.h"
 
@@ -93,4 +95,15 @@ TEST_F(VipTest, BackClosesAndThePlaneSelectAnswersAgain) {
     press(HostKey::Right2);
     EXPECT_EQ(FlyType, 3);
     EXPECT_EQ(get(skey::jinbi_num), 10);
+    // Launching still leads through the upgrade screen into the battle.
+    press(HostKey::Enter);  // focus to the button row (the VIP button)
+    press(HostKey::Right2); // the launch button
+    press(HostKey::Enter);
+    frames(40);
+    ASSERT_NE(runningLayer<LevelupLayer>(), nullptr);
+    press(HostKey::Up2); // the next button
+    press(HostKey::Enter);
+    frames(1);
+    EXPECT_NE(runningLayer<GameLayer>(), nullptr);
+    EXPECT_EQ(jiemianID, 1);
 }

@@ -62,3 +62,62 @@ TEST_F(JourneyTest, LogoToBattleAndBackToTheMenuWithKeysAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// With no pictures at all the screens still build, say what is missing, and answer keys.
+class NoAssetsTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        skyfront::stopGame();
+        const auto empty = dir_ / "no-assets";
+        std::filesystem::create_directories(empty);
+        skyfront::RuntimeOptions o;
+        o.assetDir = empty.string();
+        o.storePath = (dir_ / "profile.sqlite").string();
+        o.offscreen = true;
+        ASSERT_TRUE(skyfront::startGame(o));
+    }
+};
+
+TEST_F(NoAssetsTest, FrontEndScreensBuildAndTakeKeysWithoutPictures) {
+    eng::clearLogHistory();
+    show(MenuLayer::scene());
+    ASSERT_EQ(jiemianID, 6);
+    EXPECT_GT(eng::logWarningCount(), 0);
+    enter();
+    left();
+    enter(); // help
+    EXPECT_EQ(jiemianID, 12);
+    enter();
+    right();
+    right();
+    enter(); // settings
+    EXPECT_EQ(jiemianID, 11);
+    enter();
+    back();
+    right();
+    enter(); // about
+    EXPECT_EQ(jiemianID, 5);
+    back();
+    frames(2);
+
+    show(HelloWorld::scene());
+    ASSERT_EQ(jiemianID, 4);
+    up();
+    down();
+    enter();
+    frames(2);
+    SelectScene* s = front<SelectScene>();
+    ASSERT_NE(s, nullptr);
+    right();
+    tap(640, 313);
+    enter();
+    right();
+    back();
+    frames(2);
+    EXPECT_NE(front<HelloWorld>(), nullptr);
+}
+
+} // namespace

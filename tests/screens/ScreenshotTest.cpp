@@ -42,32 +42,32 @@ protected:
 TEST_F(ScreenshotTest, MainMenuAndItsPanels) {
     frames(125);
     ASSERT_EQ(jiemianID, 6);
-    shot("main_menu_title");
+    shot("MenuLayer_title");
     enter();
     frames(10);
-    shot("main_menu");
+    shot("MenuLayer");
     left();
     enter();
-    shot("help_panel");
+    shot("HelpLayer");
     enter();
     frames(1);
     right();
     right();
     enter();
-    shot("settings_panel_sound_on");
+    shot("SheZhiLayer_sound_on");
     enter();
-    shot("settings_panel_sound_off");
+    shot("SheZhiLayer_sound_off");
     enter();
     back();
     frames(1);
     right();
     enter();
-    shot("about_panel");
+    shot("AboutLayer");
     back();
     frames(1);
     right();
     enter();
-    shot("exit_panel");
+    shot("ExitLayer");
 }
 
 TEST_F(ScreenshotTest, StageSelect) {
@@ -78,10 +78,10 @@ TEST_F(ScreenshotTest, StageSelect) {
     frames(1);
     show(HelloWorld::scene());
     frames(10);
-    shot("stage_select");
+    shot("HelloWorld");
     down();
     frames(10);
-    shot("stage_select_locked");
+    shot("HelloWorld_locked");
 }
 
 TEST_F(ScreenshotTest, PlaneSelectAndItsFocusMarks) {
@@ -90,16 +90,16 @@ TEST_F(ScreenshotTest, PlaneSelectAndItsFocusMarks) {
     show(HelloWorld::scene());
     enter();
     frames(20);
-    shot("plane_select");
+    shot("SelectScene");
     right();
     frames(5);
-    shot("plane_select_middle");
+    shot("SelectScene_middle");
     enter();
     frames(20);
-    shot("plane_select_focus_vip");
+    shot("SelectScene_focus_vip");
     right();
     frames(20);
-    shot("plane_select_focus_launch");
+    shot("SelectScene_focus_launch");
 }
 
 TEST_F(ScreenshotTest, PlaneSelectMembershipNotice) {
@@ -108,7 +108,7 @@ TEST_F(ScreenshotTest, PlaneSelectMembershipNotice) {
     show(HelloWorld::scene());
     enter();
     frames(60);
-    shot("plane_select_vip_notice");
+    shot("SelectScene_vip_notice");
 }
 
 TEST_F(ScreenshotTest, PausePanel) {
@@ -119,9 +119,9 @@ TEST_F(ScreenshotTest, PausePanel) {
     frames(150);
     back();
     ASSERT_EQ(jiemianID, 2);
-    shot("pause_panel");
+    shot("StopLayer");
     down();
-    shot("pause_panel_give_up");
+    shot("StopLayer_give_up");
 }
 
 } // namespace

@@ -25,6 +25,14 @@ std::string assetDir() {
     return std::string(SKYFRONT_SOURCE_DIR) + "/assets";
 }
 
+// A logic-only game (no renderer) on the store at `store`.
+skyfront::RuntimeOptions optionsFor(const std::string& store) {
+    skyfront::RuntimeOptions o;
+    o.assetDir = assetDir();
+    o.storePath = store;
+    return o;
+}
+
 constexpr int kCoins = 1234; // the earned value every prepared store holds
 
 // A valid store with a real profile, big enough to span many pages, fully checkpointed.
@@ -97,7 +105,7 @@ TEST_F(BadStoreFile, IsKeptAsideAndTheGameStartsEmpty) {
         writeFile(p, c.bytes);
         writeFile(p + ".bad-1", "kept from an earlier start"); // an older bad file stays as it is
         eng::clearLogHistory();
-        ASSERT_TRUE(skyfront::startGame({assetDir(), p}));
+        ASSERT_TRUE(skyfront::startGame(optionsFor(p)));
         auto& store = eng::SettingsStore::instance();
 
         // One clear line: which file, that it was moved, and where to.
@@ -107,6 +115,7 @@ TEST_F(BadStoreFile, IsKeptAsideAndTheGameStartsEmpty) {
         EXPECT_NE(said[0].find(aside), std::string::npos) << said[0];
         EXPECT_NE(said[0].find("aside"), std::string::npos) << said[0];
         EXPECT_EQ(store.movedAsidePath(), aside);
+        EXPECT_TRUE(exists(aside));
         EXPECT_EQ(readFile(aside), c.bytes);
         EXPECT_EQ(readFile(p + ".bad-1"), "kept from an earlier start");
         EXPECT_EQ(store.getInteger("jinbi_num"), 0);
@@ -124,7 +133,7 @@ TEST_F(BadStoreFile, IsKeptAsideAndTheGameStartsEmpty) {
 
         // The next start finds a good store: nothing more is moved.
         eng::clearLogHistory();
-        ASSERT_TRUE(skyfront::startGame({assetDir(), p}));
+        ASSERT_TRUE(skyfront::startGame(optionsFor(p)));
         EXPECT_EQ(store.getInteger("jinbi_num"), 55);
         EXPECT_TRUE(store.movedAsidePath().empty());
         EXPECT_TRUE(warningsWith(p).empty()) << lines(warningsWith(p));
@@ -158,7 +167,7 @@ TEST_F(BadStoreFile, TornLogTailIsNotABadStore) {
     writeFile(p, main);
     writeFile(p + "-wal", wal.substr(0, wal.size() - 100));
     eng::clearLogHistory();
-    ASSERT_TRUE(skyfront::startGame({assetDir(), p}));
+    ASSERT_TRUE(skyfront::startGame(optionsFor(p)));
     auto& store = eng::SettingsStore::instance();
     EXPECT_TRUE(store.movedAsidePath().empty());
     EXPECT_FALSE(exists(p + ".bad-1"));
@@ -183,7 +192,7 @@ TEST_F(BadStoreFile, ReadOnlyFileShowsTheProfileAndStaysUntouched) {
     std::string err = runUnprivileged(d.path(), [&]() -> std::string {
         std::string e;
         eng::clearLogHistory();
-        if (!skyfront::startGame({assetDir(), p})) return "start-up failed";
+        if (!skyfront::startGame(optionsFor(p))) return "start-up failed";
         auto& store = eng::SettingsStore::instance();
         std::vector<std::string> said = warningsWith(p);
         if (said.size() != 1) e += "wanted one log line naming the file at start, got:" + lines(said) + "; ";
@@ -200,8 +209,9 @@ TEST_F(BadStoreFile, ReadOnlyFileShowsTheProfileAndStaysUntouched) {
         if (exists(p + ".bad-1")) e += "the file was moved aside; ";
         return e;
     });
-    EXPECT_EQ(err, "");
     ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    if (err == "cannot become an unprivileged user") GTEST_SKIP() << "this system does not let root drop privileges";
+    EXPECT_EQ(err, "");
     EXPECT_EQ(readFile(p), bytes);
     RawStore raw = readRaw(p, true);
     EXPECT_EQ(raw.rows["jinbi_num"], kCoins);

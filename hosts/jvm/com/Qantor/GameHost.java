@@ -33,4 +33,15 @@ public final class GameHost {
     public static native boolean nativeScreenshot(String pngPath);
     /** Stops the game and releases everything. */
     public static native void nativeStop();
+
+    /**
+     * Test assists for unattended runs: the autopilot flies the plane of the battle in
+     * front through the arrow entries, invincible keeps it from being hit. Off again after
+     * nativeStop.
+     */
+    public static native void nativeSetTestAssist(boolean autopilot, boolean invincible);
+    /** A 64-bit hash of the game state (screen, profile, battle) as 16 hex digits. */
+    public static native String nativeStateHash();
+    /** The screen id in front: 1 battle, 2 pause, 3 upgrades, 4 stage select, 6 menu, ... */
+    public static native int nativeScreenId();
 }
