@@ -15,3 +15,14 @@ std::uint64_t battleStateHash();
 std::string battleStateHashHex();
 
 } // namespace skyfront
+
+namespace skyfront {
+
+// The id a recording carries in its '@build' line. Replays are exact only while the
+// game's rules (stage scripts, enemy catalogue, weapons, rewards, random draws) stay
+// the same, so a replay from another id is refused. Raise the number whenever a change
+// of the rules makes old recordings play out differently (the pinned state hashes of
+// tests/e2e_replay.cmake fail loudly when that happens).
+inline constexpr const char* kReplayBuildId = "skyfront-rules-1";
+
+} // namespace skyfront
