@@ -188,11 +188,20 @@ void Renderer::appendQuad(SDL_Vertex* q, int textureSide) {
         const double load = twiceArea * std::max(textureSide, 256);
         if (load > kSoftwareTriangleLimit) {
             const int n = std::min(64, static_cast<int>(std::ceil(std::sqrt(load / kSoftwareTriangleLimit))));
+            // Cut parameters. For an upright rectangle the cuts go on whole pixels: the
+            // filler leaves a one-pixel seam where two cells meet between pixel centres.
+            std::vector<float> us(n + 1), vs(n + 1);
+            const bool upright = q[0].position.y == q[1].position.y && q[0].position.x == q[3].position.x;
+            for (int k = 0; k <= n; ++k) {
+                us[k] = vs[k] = static_cast<float>(k) / static_cast<float>(n);
+                if (upright && k > 0 && k < n) {
+                    if (ax != 0) us[k] = (std::round(q[0].position.x + ax * us[k]) - q[0].position.x) / ax;
+                    if (by != 0) vs[k] = (std::round(q[0].position.y + by * vs[k]) - q[0].position.y) / by;
+                }
+            }
             // Bilinear over the corners; exact for the parallelograms affine transforms give.
             auto at = [&](int i, int j) {
-                const float u = static_cast<float>(i) / static_cast<float>(n);
-                const float v = static_cast<float>(j) / static_cast<float>(n);
-                return lerpVertex(lerpVertex(q[0], q[1], u), lerpVertex(q[3], q[2], u), v);
+                return lerpVertex(lerpVertex(q[0], q[1], us[i]), lerpVertex(q[3], q[2], us[i]), vs[j]);
             };
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
