@@ -477,9 +477,16 @@ def frame_bar(w, h, top=True):
                 (0, h - 40)], "#1c3252", alpha=0.95, grad=("#0a1424", "#2a4870"))
         c.line([(0, h - 40), (380, h - 40), (430, h - 4), (w - 430, h - 4), (w - 380, h - 40), (w, h - 40)], 3, CYAN)
     else:
+        # Solid wings at the sides; the middle stays see-through so the stage name, the
+        # start ring and the labels the screens put there remain readable.
         c.poly([(0, h), (w, h), (w, 60), (w - 300, 60), (w - 340, 20), (340, 20), (300, 60), (0, 60)],
-               "#1c3252", alpha=0.95, grad=("#2a4870", "#0a1424"))
+               "#1c3252", alpha=0.25, grad=("#2a4870", "#0a1424"))
+        c.poly([(0, h), (300, h), (300, 60), (0, 60)], "#1c3252", alpha=0.95, grad=("#2a4870", "#0a1424"))
+        c.poly([(w - 300, h), (w, h), (w, 60), (w - 300, 60)], "#1c3252", alpha=0.95,
+               grad=("#2a4870", "#0a1424"))
+        c.poly([(300, h), (w - 300, h), (w - 300, h - 18), (300, h - 18)], "#1c3252", alpha=0.95,
+               grad=("#2a4870", "#0a1424"))
         c.line([(0, 60), (300, 60), (340, 20), (w - 340, 20), (w - 300, 60), (w, 60)], 3, CYAN)
-        for k in range(16):
-            c.rect((360 + k * 36, 36, 380 + k * 36, 44), CYAN, alpha=0.3)
+        c.line([(300, 60), (300, h)], 2, CYAN)
+        c.line([(w - 300, 60), (w - 300, h)], 2, CYAN)
     return c.image()
