@@ -183,9 +183,10 @@ void FanPaiLayer::backClick() {
 }
 
 void FanPaiLayer::onFanPai(eng::Ref* sender) {
-    if (busy || turned || !sender) return;
+    auto* item = dynamic_cast<eng::MenuItem*>(sender);
+    if (busy || turned || !item) return;
     unschedule("_updateICON_pos");
-    onFanPaiFrist(static_cast<eng::Node*>(static_cast<eng::MenuItem*>(sender))->getTag());
+    onFanPaiFrist(item->getTag());
 }
 
 void FanPaiLayer::onFH(eng::Ref* sender) { leave(true); }

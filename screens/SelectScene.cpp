@@ -261,10 +261,12 @@ void SelectScene::enterClick() {
 }
 
 void SelectScene::openVIP() {
-    Scene* running = Director::instance().getRunningScene();
-    if (!running) return;
+    // The panel goes on this screen's own scene: a key that arrives while the scene swap
+    // to this screen is still pending must not put it on the outgoing scene.
+    eng::Node* host = getParent() ? getParent() : Director::instance().getRunningScene();
+    if (!host) return;
     _vip_index = 1;
-    if (VIPLayer* panel = VIPLayer::create()) running->addChild(panel, 99999999, kVipTag);
+    if (VIPLayer* panel = VIPLayer::create()) host->addChild(panel, 99999999, kVipTag);
 }
 
 void SelectScene::backClick() {

@@ -94,6 +94,11 @@ void stopGame() {
 
 eng::OffscreenRenderer* offscreenRenderer() { return g_offscreen; }
 
+void setRendering(bool on) {
+    if (!g_running || !g_offscreen) return;
+    eng::Director::instance().setRenderer(on ? g_offscreen : nullptr);
+}
+
 const std::map<std::string, int>& startProfile() { return g_startProfile; }
 
 void enterBackground() {

@@ -38,6 +38,9 @@ void runFrames(int n);
 void stopGame();
 // The offscreen renderer of a game started with `offscreen`, else null.
 eng::OffscreenRenderer* offscreenRenderer();
+// Drawing on or off for a game started with `offscreen` (on at start). Off, frames run
+// the game only: hosts fast-forward long stretches and draw again before a screenshot.
+void setRendering(bool on);
 
 // The store's values as they were when the store opened (before `profile` and the launch
 // hook): what a recording writes as its start profile.

@@ -2,6 +2,7 @@
 #include "shell/KeyEntries.h"
 
 #include "battle/GameLayer.h"
+#include "engine/director/Director.h"
 #include "progression/FanPaiLayer.h"
 #include "progression/LevelupLayer.h"
 #include "progression/MeiRiJiangLi.h"
@@ -131,6 +132,11 @@ constexpr NamedKey kNames[] = {
 } // namespace
 
 void sendHostKey(HostKey k) {
+    // Between a replaceScene and the frame that swaps it in, the registry and jiemianID
+    // already name the incoming screen while the outgoing scene is still the running one:
+    // a panel opened now would be put on the scene about to go away and its slot left
+    // dangling. A key in that instant is dropped (the player sees neither screen change).
+    if (eng::Director::instance().pendingScene()) return;
     switch (k) {
     case HostKey::Up1: battleOnly(&GameLayer::Relse_upClick); break;
     case HostKey::Down1: battleOnly(&GameLayer::Relse_downClick); break;

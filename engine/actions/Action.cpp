@@ -181,9 +181,9 @@ RotateTo* RotateTo::create(float d, float angle) {
 }
 void RotateTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
+    // The start is folded into one turn; the difference then goes the short way.
     start_ = std::fmod(t->getRotation(), 360.0f);
-    float dst = std::fmod(dst_, 360.0f);
-    diff_ = dst - start_;
+    diff_ = dst_ - start_;
     if (diff_ > 180) diff_ -= 360;
     if (diff_ < -180) diff_ += 360;
 }

@@ -1,8 +1,13 @@
 #pragma once
 // Actions change a node over time. Interval actions finish in the frame in which their
 // elapsed time reaches the duration (with a small tolerance); an action started during
-// frame k takes its first step in frame k + 1; an instant action inside a sequence runs
-// in the frame its predecessor finishes.
+// frame k takes its first step in frame k + 1, and that step already counts one dt (a
+// 0.3 s move started in frame k ends in frame k + 18). In a sequence the next action
+// starts in the frame its predecessor finishes and receives the time left over past the
+// predecessor's end (zero when durations are whole frames): an instant action or a zero
+// delay therefore runs in that same frame, an interval action applies its start state
+// there and first advances in the next frame. Repeats carry the leftover across loops,
+// so periods stay exact; a loop that takes no time runs once per frame.
 #include <functional>
 #include <vector>
 

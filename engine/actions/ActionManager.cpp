@@ -179,8 +179,7 @@ void ActionManager::update(float dt) {
         }
     }
     updating_ = false;
-    dirty_ = true;
-    compact();
+    compact(); // only when something was removed during the walk
     // Release what was removed during the walk; a release may free a target, whose
     // destructor calls back into the manager (nothing is left for it to find). The
     // buffers go back afterwards so a steady frame does not allocate.

@@ -1,34 +1,42 @@
 // skyfront: the desktop runner. A window with keyboard, gamepad and mouse, or a
-// headless run that replays a key script and writes screenshots; `skyfront simulate`
-// runs the battle simulator.
+// headless run that plays a key script and writes screenshots; either can record the
+// session (--record) or play a recording back (--replay). `skyfront simulate` runs the
+// battle simulator.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/GameLayer.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/SettingsStore.h"
+#include "hosts/desktop/Recording.h"
 #include "hosts/desktop/Simulate.h"
 #include "shell/GameRuntime.h"
 #include "shell/Globals.h"
 #include "shell/HostInput.h"
 #include "shell/KeyEntries.h"
 #include "shell/KeyScript.h"
+#include "shell/StateHash.h"
+#include "shell/TestAssist.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Options {
-    std::string assets, store, keys, shots;
-    bool headless = false, verbose = false;
+    std::string assets, store, keys, shots, record, replay;
+    bool headless = false, verbose = false, autopilot = false, invincible = false;
+    long seed = -1;
     long frames = -1;
     long every = 60;
     int battle = 0, plane = 0;
@@ -39,12 +47,19 @@ void usage(FILE* out) {
                  "usage: skyfront [--assets DIR] [--store FILE] [--battle S [--plane P]] [--verbose]\n"
                  "       skyfront --headless --frames N [--keys FILE] [--shots DIR --every K] [--assets DIR]\n"
                  "                [--store FILE] [--battle S [--plane P]]\n"
+                 "       skyfront [--headless --frames N] --record FILE [--keys FILE] [--seed N] ...\n"
+                 "       skyfront [--headless] --replay FILE [--shots DIR --every K]\n"
                  "       skyfront simulate ...\n"
                  "  --verbose     debug log lines (every key entry sent, ...)\n"
                  "  --keys FILE   key script: one event per line, 'FRAME ENTRY' (e.g. '130 KeyEnter')\n"
                  "                or 'FRAME touch began|moved|ended X Y'; '#' comments\n"
                  "  --shots DIR   write DIR/shot_<frame>.png every K frames (headless)\n"
-                 "  --battle S    open the battle of stage S (1-9) directly, plane P (1-3, default 1)\n");
+                 "  --battle S    open the battle of stage S (1-9) directly, plane P (1-3, default 1)\n"
+                 "  --record FILE write the session (seed, date, start profile, every key and touch\n"
+                 "                with its frame, the final state hash) as a key script\n"
+                 "  --replay FILE play a recording back in a fresh store and check the final state\n"
+                 "  --seed N      random seed (default: from the clock when recording)\n"
+                 "  --autopilot   the battle flies itself; --invincible: the plane is never hit\n");
 }
 
 bool parseLong(const char* s, long lo, long hi, long& out) {
@@ -87,6 +102,21 @@ int parseArgs(int argc, char** argv, Options& o) {
             const char* v = value("--shots");
             if (!v) return 1;
             o.shots = v;
+        } else if (a == "--record" || a == "--replay") {
+            const char* v = value(a.c_str());
+            if (!v) return 1;
+            (a == "--record" ? o.record : o.replay) = v;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v || !parseLong(v, 0, 2147483647L, n)) {
+                std::fprintf(stderr, "skyfront: --seed needs a number from 0 to 2147483647\n");
+                return 1;
+            }
+            o.seed = n;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--invincible") {
+            o.invincible = true;
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
         } else if (a == "--headless") {
@@ -125,12 +155,30 @@ int parseArgs(int argc, char** argv, Options& o) {
             return 1;
         }
     }
+    if (!o.replay.empty()) {
+        // Everything a replay plays comes from the recording.
+        if (!o.record.empty() || !o.keys.empty() || o.frames >= 0 || o.battle || o.seed >= 0 || o.autopilot ||
+            o.invincible) {
+            std::fprintf(stderr, "skyfront: --replay takes no --record, --keys, --frames, --battle, --seed, "
+                                 "--autopilot or --invincible (the recording has them)\n");
+            return 1;
+        }
+        if (!o.shots.empty() && !o.headless) {
+            std::fprintf(stderr, "skyfront: --shots is for --headless runs\n");
+            return 1;
+        }
+        return 0;
+    }
     if (o.headless && o.frames < 0) {
         std::fprintf(stderr, "skyfront: --headless needs --frames N\n");
         return 1;
     }
     if (!o.headless && (!o.keys.empty() || !o.shots.empty() || o.frames >= 0)) {
         std::fprintf(stderr, "skyfront: --keys, --shots and --frames are for --headless runs\n");
+        return 1;
+    }
+    if (o.battle && !o.record.empty()) {
+        std::fprintf(stderr, "skyfront: --battle cannot be recorded (it skips the front end); record from the menu\n");
         return 1;
     }
     if (o.plane && !o.battle) {
@@ -165,15 +213,137 @@ void openBattle(int stage, int plane) {
     eng::Director::instance().replaceScene(s);
 }
 
+// What a run starts from besides its options: seed, date and assists, from the command
+// line, a key script's '@' lines or a recording.
+struct RunSetup {
+    long seed = -1;
+    bool fixedDate = false;
+    eng::LocalDate date;
+    bool autopilot = false, invincible = false;
+    std::map<std::string, int> profile;
+};
+
+long clockSeed() {
+    return static_cast<long>((SDL_GetPerformanceCounter() ^ static_cast<Uint64>(getpid()) * 2654435761u) &
+                             0x7fffffffu);
+}
+
+// Key-script '@' lines for a --keys run: seed, date and assists apply; profile, build
+// and end belong to recordings.
+bool setupFromScript(const skyfront::ScriptHeader& h, const std::string& path, RunSetup& rs) {
+    if (h.profileGiven || !h.build.empty() || h.endFrame >= 0) {
+        std::fprintf(stderr, "skyfront: %s is a recording ('@build', '@profile' or '@end' lines): "
+                             "play it with --replay\n", path.c_str());
+        return false;
+    }
+    if (h.seed >= 0) rs.seed = h.seed;
+    if (h.year) {
+        rs.fixedDate = true;
+        rs.date = {h.year, h.month, h.day};
+    }
+    rs.autopilot = rs.autopilot || h.autopilot;
+    rs.invincible = rs.invincible || h.invincible;
+    return true;
+}
+
+RunSetup setupFromReplay(const skyfront::ScriptHeader& h) {
+    RunSetup rs;
+    rs.seed = h.seed;
+    rs.fixedDate = true;
+    rs.date = {h.year, h.month, h.day};
+    rs.autopilot = h.autopilot;
+    rs.invincible = h.invincible;
+    rs.profile = h.profile;
+    return rs;
+}
+
+// A replay always starts from a new store holding exactly the recorded profile: a named
+// store file must not exist yet; without one a temporary file is used and removed.
+struct ReplayStore {
+    std::string path;
+    bool temporary = false;
+    ~ReplayStore() {
+        if (!temporary) return;
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
+    }
+};
+
+bool prepareReplayStore(const Options& o, ReplayStore& rs) {
+    std::error_code ec;
+    if (!o.store.empty()) {
+        if (fs::exists(o.store, ec)) {
+            std::fprintf(stderr, "skyfront: a replay starts from a new store; %s exists (it is left alone)\n",
+                         o.store.c_str());
+            return false;
+        }
+        rs.path = o.store;
+        return true;
+    }
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    rs.path = (dir / ("skyfront-replay-" + std::to_string(getpid()) + ".sqlite")).string();
+    rs.temporary = true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(rs.path + suffix, ec);
+    return true;
+}
+
+// The end of a replay: the state now against the recorded hash.
+int replayVerdict(const skyfront::Replay& r, const std::string& path, long frames, std::size_t delivered) {
+    const std::string now = skyfront::battleStateHashHex();
+    char recorded[17];
+    std::snprintf(recorded, sizeof recorded, "%016llx", static_cast<unsigned long long>(r.header.endHash));
+    if (frames == r.header.endFrame && now == recorded) {
+        std::printf("skyfront: replay %s: %ld frames, %zu events, state hash %s, same as recorded\n", path.c_str(),
+                    frames, delivered, now.c_str());
+        return 0;
+    }
+    std::printf("skyfront: replay %s: DIVERGED after %ld of %ld frames: state hash %s, recorded %s\n", path.c_str(),
+                frames, r.header.endFrame, now.c_str(), recorded);
+    return 3;
+}
+
 int runHeadless(const Options& o) {
     std::vector<skyfront::ScriptEvent> events;
-    if (!o.keys.empty()) {
+    RunSetup setup;
+    setup.seed = o.seed;
+    setup.autopilot = o.autopilot;
+    setup.invincible = o.invincible;
+    skyfront::Replay replay;
+    ReplayStore replayStore;
+    std::string storePath = o.store;
+    long frameLimit = o.frames;
+    if (!o.replay.empty()) {
         std::string error;
-        if (!skyfront::loadKeyScript(o.keys, events, error)) {
+        if (!skyfront::loadReplay(o.replay, replay, error)) {
+            std::fprintf(stderr, "skyfront: replay refused: %s\n", error.c_str());
+            return 1;
+        }
+        if (!prepareReplayStore(o, replayStore)) return 1;
+        storePath = replayStore.path;
+        events = replay.events;
+        setup = setupFromReplay(replay.header);
+        frameLimit = replay.header.endFrame;
+    } else if (!o.keys.empty()) {
+        std::string error;
+        skyfront::ScriptHeader header;
+        if (!skyfront::loadKeyScript(o.keys, events, error, &header)) {
             std::fprintf(stderr, "skyfront: bad key script %s\n", error.c_str());
             return 1;
         }
+        if (!setupFromScript(header, o.keys, setup)) return 1;
     }
+    skyfront::Recorder recorder;
+    if (!o.record.empty()) {
+        if (setup.seed < 0) setup.seed = clockSeed();
+        const eng::LocalDate d = setup.fixedDate ? setup.date : eng::localDate();
+        std::string error;
+        if (!recorder.open(o.record, setup.seed, d.year, d.month, d.day, setup.autopilot, setup.invincible, error)) {
+            std::fprintf(stderr, "skyfront: cannot record: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (setup.fixedDate) eng::setFixedDate(setup.date);
     if (!o.shots.empty()) {
         std::error_code ec;
         fs::create_directories(o.shots, ec);
@@ -184,21 +354,33 @@ int runHeadless(const Options& o) {
     }
     skyfront::RuntimeOptions ro;
     ro.assetDir = o.assets;
-    ro.storePath = o.store;
-    ro.offscreen = true;
+    ro.storePath = storePath;
+    // A replay draws only when screenshots are asked for; nothing it checks depends on it.
+    ro.offscreen = o.replay.empty() || !o.shots.empty();
+    ro.seed = setup.seed;
+    ro.profile = setup.profile;
     if (!skyfront::startGame(ro)) {
         skyfront::stopGame();
         return 1;
     }
+    skyfront::setTestAssist(setup.autopilot, setup.invincible);
+    recorder.writeProfile();
     if (o.battle) openBattle(o.battle, o.plane);
 
     std::size_t next = 0;
     int shots = 0;
     auto deliverDue = [&](long frame) {
-        while (next < events.size() && events[next].frame <= frame) skyfront::deliverScriptEvent(events[next++]);
+        while (next < events.size() && events[next].frame <= frame) {
+            if (recorder.isOpen()) {
+                skyfront::ScriptEvent e = events[next];
+                e.frame = frame;
+                recorder.event(e);
+            }
+            skyfront::deliverScriptEvent(events[next++]);
+        }
     };
     long f = 0;
-    for (; f < o.frames; ++f) {
+    for (; f < frameLimit; ++f) {
         deliverDue(f);
         skyfront::runFrames(1);
         const long done = f + 1;
@@ -213,10 +395,17 @@ int runHeadless(const Options& o) {
         }
     }
     deliverDue(f); // events scheduled for the last frame boundary
-    std::printf("skyfront: ran %ld frames, %zu of %zu script events, %d screenshots\n", f, next, events.size(),
-                shots);
+    int rc = 0;
+    if (!o.replay.empty()) {
+        rc = replayVerdict(replay, o.replay, f, next);
+    } else {
+        std::printf("skyfront: ran %ld frames, %zu of %zu script events, %d screenshots, state hash %s\n", f, next,
+                    events.size(), shots, skyfront::battleStateHashHex().c_str());
+    }
+    recorder.finish(f);
     skyfront::stopGame();
-    return 0;
+    if (setup.fixedDate) eng::clearFixedDate();
+    return rc;
 }
 
 // ---- window ----
@@ -272,16 +461,16 @@ bool padKeyOf(Uint8 b, HostKey& out) {
     }
 }
 
-// A mouse touch in design points (logged with --verbose).
-void touch(int phase, const eng::Vec2& p) {
-    eng::logf(eng::LogLevel::Debug, "host touch %d at %.1f, %.1f", phase, p.x, p.y);
-    skyfront::sendTouch(phase, p.x, p.y);
-}
-
 class WindowRunner {
 public:
     int run(const Options& o);
 private:
+    // Every entry and touch the window sends goes through these, so a recording sees them.
+    void sendKey(HostKey k);
+    void pressed(skyfront::Arrow a, bool sent);
+    void released(skyfront::Arrow a, bool sent);
+    void touch(int phase, const eng::Vec2& p);
+    void handleReplaying(const SDL_Event& e);
     void handle(const SDL_Event& e);
     void toBackground();
     void toForeground();
@@ -293,7 +482,39 @@ private:
     skyfront::ArrowLatch arrows_;
     bool quit_ = false, background_ = false, mouseDown_ = false;
     std::vector<SDL_GameController*> pads_;
+    skyfront::Recorder recorder_;
+    const skyfront::Replay* replay_ = nullptr;
+    long framesRun_ = 0;
 };
+
+void WindowRunner::sendKey(HostKey k) {
+    skyfront::sendHostKeyFromHost(k);
+    recorder_.key(framesRun_, k);
+}
+
+void WindowRunner::pressed(skyfront::Arrow a, bool sent) {
+    if (sent) recorder_.key(framesRun_, skyfront::pressKey(a));
+}
+
+void WindowRunner::released(skyfront::Arrow a, bool sent) {
+    if (sent) recorder_.key(framesRun_, skyfront::releaseKey(a));
+}
+
+// A mouse touch in design points (logged with --verbose).
+void WindowRunner::touch(int phase, const eng::Vec2& p) {
+    eng::logf(eng::LogLevel::Debug, "host touch %d at %.1f, %.1f", phase, p.x, p.y);
+    skyfront::sendTouch(phase, p.x, p.y);
+    recorder_.touch(framesRun_, phase, p.x, p.y);
+}
+
+// While a recording plays, the window's own input is ignored (it would change what the
+// recording does); closing the window still ends the run.
+void WindowRunner::handleReplaying(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    else if (e.type == SDL_WINDOWEVENT &&
+             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+        resized();
+}
 
 eng::Vec2 WindowRunner::toDesign(int x, int y) const {
     // Mouse positions are in window coordinates; the letterbox works in output pixels.
@@ -313,21 +534,27 @@ void WindowRunner::resized() {
 void WindowRunner::toBackground() {
     if (background_) return;
     background_ = true;
+    bool held[4];
+    for (int i = 0; i < 4; ++i) held[i] = arrows_.held(static_cast<skyfront::Arrow>(i));
     arrows_.releaseAll(); // key-ups are not delivered while unfocused
+    for (int i = 0; i < 4; ++i) released(static_cast<skyfront::Arrow>(i), held[i]);
     if (mouseDown_) {
         mouseDown_ = false;
-        skyfront::sendTouch(3, 0, 0);
+        touch(3, eng::Vec2(0, 0));
     }
     skyfront::enterBackground();
+    recorder_.focus(framesRun_, true);
 }
 
 void WindowRunner::toForeground() {
     if (!background_) return;
     background_ = false;
     skyfront::enterForeground();
+    recorder_.focus(framesRun_, false);
 }
 
 void WindowRunner::handle(const SDL_Event& e) {
+    if (replay_) return handleReplaying(e);
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
@@ -352,13 +579,13 @@ void WindowRunner::handle(const SDL_Event& e) {
         }
         skyfront::Arrow a;
         HostKey k;
-        if (arrowOf(e.key.keysym.sym, a)) arrows_.press(Keyboard, a); // the latch ignores repeats
-        else if (!e.key.repeat && keyOf(e.key.keysym.sym, k)) skyfront::sendHostKeyFromHost(k);
+        if (arrowOf(e.key.keysym.sym, a)) pressed(a, arrows_.press(Keyboard, a)); // the latch ignores repeats
+        else if (!e.key.repeat && keyOf(e.key.keysym.sym, k)) sendKey(k);
         break;
     }
     case SDL_KEYUP: {
         skyfront::Arrow a;
-        if (arrowOf(e.key.keysym.sym, a)) arrows_.release(Keyboard, a);
+        if (arrowOf(e.key.keysym.sym, a)) released(a, arrows_.release(Keyboard, a));
         break;
     }
     case SDL_CONTROLLERDEVICEADDED: {
@@ -376,19 +603,22 @@ void WindowRunner::handle(const SDL_Event& e) {
                 break;
             }
         }
-        for (int i = 0; i < 4; ++i) arrows_.release(Pad, static_cast<skyfront::Arrow>(i));
+        for (int i = 0; i < 4; ++i) {
+            const auto a = static_cast<skyfront::Arrow>(i);
+            released(a, arrows_.release(Pad, a));
+        }
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN: {
         skyfront::Arrow a;
         HostKey k;
-        if (padArrowOf(e.cbutton.button, a)) arrows_.press(Pad, a);
-        else if (padKeyOf(e.cbutton.button, k)) skyfront::sendHostKeyFromHost(k);
+        if (padArrowOf(e.cbutton.button, a)) pressed(a, arrows_.press(Pad, a));
+        else if (padKeyOf(e.cbutton.button, k)) sendKey(k);
         break;
     }
     case SDL_CONTROLLERBUTTONUP: {
         skyfront::Arrow a;
-        if (padArrowOf(e.cbutton.button, a)) arrows_.release(Pad, a);
+        if (padArrowOf(e.cbutton.button, a)) released(a, arrows_.release(Pad, a));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -416,6 +646,39 @@ void WindowRunner::handle(const SDL_Event& e) {
 }
 
 int WindowRunner::run(const Options& o) {
+    // A recording to play is checked completely before anything opens.
+    skyfront::Replay replay;
+    ReplayStore replayStore;
+    RunSetup setup;
+    setup.seed = o.seed;
+    setup.autopilot = o.autopilot;
+    setup.invincible = o.invincible;
+    std::string storePath = o.store;
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!skyfront::loadReplay(o.replay, replay, error)) {
+            std::fprintf(stderr, "skyfront: replay refused: %s\n", error.c_str());
+            return 1;
+        }
+        if (!prepareReplayStore(o, replayStore)) return 1;
+        storePath = replayStore.path;
+        setup = setupFromReplay(replay.header);
+        replay_ = &replay;
+    } else if (!o.record.empty()) {
+        if (setup.seed < 0) setup.seed = clockSeed();
+        const eng::LocalDate d = eng::localDate();
+        std::string error;
+        if (!recorder_.open(o.record, setup.seed, d.year, d.month, d.day, setup.autopilot, setup.invincible,
+                            error)) {
+            std::fprintf(stderr, "skyfront: cannot record: %s\n", error.c_str());
+            return 1;
+        }
+        // The day is fixed for the whole session, so the replay sees the same one.
+        setup.fixedDate = true;
+        setup.date = d;
+    }
+    if (setup.fixedDate) eng::setFixedDate(setup.date);
+
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // frames are paced by the clock below
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "skyfront: cannot start SDL video: %s\n", SDL_GetError());
@@ -447,8 +710,10 @@ int WindowRunner::run(const Options& o) {
 
     skyfront::RuntimeOptions ro;
     ro.assetDir = o.assets;
-    ro.storePath = o.store;
+    ro.storePath = storePath;
     ro.renderer = renderer_;
+    ro.seed = setup.seed;
+    ro.profile = setup.profile;
     if (!skyfront::startGame(ro)) {
         skyfront::stopGame();
         delete renderer_;
@@ -456,6 +721,8 @@ int WindowRunner::run(const Options& o) {
         SDL_Quit();
         return 1;
     }
+    skyfront::setTestAssist(setup.autopilot, setup.invincible);
+    recorder_.writeProfile();
     if (o.battle) openBattle(o.battle, o.plane);
 
     // Fixed-step pacing: exactly 60 frames per second of wall time whatever the display
@@ -463,13 +730,20 @@ int WindowRunner::run(const Options& o) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double step = 1.0 / 60.0;
     const Uint64 started = SDL_GetPerformanceCounter();
-    long framesRun = 0;
     Uint64 last = started;
     double acc = 0;
     eng::Director& director = eng::Director::instance();
-    while (!quit_ && !director.endRequested()) {
+    std::size_t next = 0; // next replay event
+    auto deliverDue = [&] {
+        if (!replay_) return;
+        while (next < replay.events.size() && replay.events[next].frame <= framesRun_)
+            skyfront::deliverScriptEvent(replay.events[next++]);
+    };
+    auto replayDone = [&] { return replay_ && framesRun_ >= replay.header.endFrame; };
+    while (!quit_ && !director.endRequested() && !replayDone()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        deliverDue(); // also while in the background: the recorded foreground comes back
         const Uint64 now = SDL_GetPerformanceCounter();
         acc += static_cast<double>(now - last) / freq;
         last = now;
@@ -480,9 +754,10 @@ int WindowRunner::run(const Options& o) {
         }
         if (acc > 0.25) acc = 0.25;
         bool ran = false;
-        while (acc >= step && !quit_ && !director.endRequested()) {
+        while (acc >= step && !quit_ && !director.endRequested() && !replayDone()) {
+            deliverDue();
             skyfront::runFrames(1);
-            ++framesRun;
+            ++framesRun_;
             acc -= step;
             ran = true;
             if (SDL_PollEvent(&e)) { // keys between frames of a catch-up
@@ -496,13 +771,22 @@ int WindowRunner::run(const Options& o) {
         }
     }
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - started) / freq;
-    ENG_LOG("skyfront: %ld frames in %.2f s", framesRun, seconds);
+    ENG_LOG("skyfront: %ld frames in %.2f s", framesRun_, seconds);
+    int rc = 0;
+    if (replay_) {
+        deliverDue();
+        rc = replayVerdict(replay, o.replay, framesRun_, next);
+    }
+    recorder_.finish(framesRun_);
+    std::printf("skyfront: %ld frames, state hash %s\n", framesRun_, skyfront::battleStateHashHex().c_str());
+    std::fflush(stdout);
     skyfront::stopGame();
     for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
     delete renderer_;
     SDL_DestroyWindow(window_);
     SDL_Quit();
-    return 0;
+    if (setup.fixedDate) eng::clearFixedDate();
+    return rc;
 }
 
 } // namespace

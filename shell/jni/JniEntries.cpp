@@ -98,6 +98,12 @@ JNIEXPORT jstring JNICALL Java_com_Qantor_GameHost_nativeStateHash(JNIEnv* env, 
     return env->NewStringUTF(skyfront::battleStateHashHex().c_str());
 }
 
+// Drawing on or off (on after nativeStart): off, frames only run the game. Screenshots
+// show the last frame drawn.
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetRendering(JNIEnv*, jclass, jboolean on) {
+    skyfront::setRendering(on == JNI_TRUE);
+}
+
 // The screen id in front (jiemianID): lets a host driver wait for a screen.
 JNIEXPORT jint JNICALL Java_com_Qantor_GameHost_nativeScreenId(JNIEnv*, jclass) { return jiemianID; }
 

@@ -40,6 +40,7 @@ protected:
         skyfront::RuntimeOptions ro;
         ro.assetDir = enemyAssetDir();
         ro.storePath = (dir_ / "profile.sqlite").string();
+        ro.offscreen = offscreen_;
         ASSERT_TRUE(skyfront::startGame(ro));
     }
     void TearDown() override {
@@ -89,4 +90,5 @@ protected:
     void frames(int n) { skyfront::runFrames(n); }
 
     std::filesystem::path dir_;
+    bool offscreen_ = false; // draw every frame into an offscreen picture
 };

@@ -46,7 +46,9 @@ TEST_P(StageCountTest, MakesTheStageTablesCounts) {
         frames(11552);
         for (int k = 1; k <= 40; ++k) {
             static const std::set<int> allowed = {1, 9, 10, 11, 13, 14, 18, 19, 21, 22, 23, 26, 27, 28, 31, 37, 38};
-            if (!allowed.count(k)) EXPECT_EQ(g->spawnByKind[k], 0) << "kind " << k;
+            if (!allowed.count(k)) {
+                EXPECT_EQ(g->spawnByKind[k], 0) << "kind " << k;
+            }
         }
     } else {
         frames(1);

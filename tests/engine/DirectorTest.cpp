@@ -59,6 +59,15 @@ TEST_F(DirectorTest, OnlyTheLastReplacementRuns) {
     frames(1);
     EXPECT_EQ(d.getRunningScene(), b);
     EXPECT_FALSE(a->isRunning());
+    // Replacing the running scene by itself changes nothing.
+    Node* n = Node::create();
+    b->addChild(n);
+    n->runAction(MoveBy::create(1, {60, 0}));
+    d.replaceScene(b);
+    frames(1);
+    EXPECT_EQ(d.getRunningScene(), b);
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_EQ(n->numberOfRunningActions(), 1u);
 }
 
 TEST_F(DirectorTest, PauseStopsActionsAndSchedulesButNotTouchesOrRendering) {

@@ -83,7 +83,15 @@ TEST_F(TouchTest, TouchRecordAndCancel) {
     EXPECT_EQ(w.loc, Vec2(5, 6));
     td.dispatch(TouchPhase::Cancelled, 1, {5, 6});
     td.dispatch(TouchPhase::Ended, 1, {5, 6}); // already over: nobody hears it
+    td.dispatch(TouchPhase::Moved, 9, {5, 6}); // never began
     EXPECT_EQ(log, "Wwc");
+    // A finger that begins again without ending: the old claim lapses, one end is heard.
+    log.clear();
+    td.dispatch(TouchPhase::Began, 2, {0, 0});
+    td.dispatch(TouchPhase::Began, 2, {1, 1});
+    td.dispatch(TouchPhase::Ended, 2, {1, 1});
+    td.dispatch(TouchPhase::Ended, 2, {1, 1});
+    EXPECT_EQ(log, "WWwe");
 }
 
 TEST_F(TouchTest, RemovalAndAdditionDuringDispatchAreSafe) {

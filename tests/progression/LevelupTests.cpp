@@ -2,6 +2,7 @@
 #include "ProgressionFixture.h"
 
 #include "battle/GameLayer.h"
+#include "engine/input/TouchDispatcher.h"
 #include "progression/LevelupLayer.h"
 #include "screens/HelloWorld.h"
 #include "screens/SelectScene.h"
@@ -208,4 +209,32 @@ TEST_F(LevelupTest, StageSelectCopyLightsAtMostTheRecommendation) {
     press(HostKey::Down2); // stage 6 (locked, still shown): armour recommended 3
     EXPECT_EQ(visibleCount(h->litSeg[1], 5), 3);
     EXPECT_EQ(visibleCount(h->tuijianSeg[1], 5), 3);
+}
+
+TEST_F(LevelupTest, TouchingAButtonUpgradesItsOwnRowSilently) {
+    put(skey::jinbi_num, 1800 + 9800);
+    put(skey::HL_LV, 8);
+    LevelupLayer* l = open();
+    frames(1);
+    auto tap = [](eng::Vec2 p) {
+        eng::TouchDispatcher::instance().dispatch(eng::TouchPhase::Began, 0, p);
+        eng::TouchDispatcher::instance().dispatch(eng::TouchPhase::Ended, 0, p);
+    };
+    clearAudio();
+    tap({1015, 471.5f}); // armour, while row 1 is selected
+    EXPECT_EQ(HJ_LV, 1);
+    EXPECT_EQ(HL_LV, 8);
+    EXPECT_EQ(l->selectRow, 1);
+    EXPECT_EQ(requestsOf(eng::AudioRequest::PlayEffect, "sound/sure2.mp3"), 0);
+    EXPECT_EQ(requestsOf(eng::AudioRequest::PlayEffect, "sound/pick_up.mp3"), 1);
+    tap({1015, 557.5f}); // firepower 8 -> 9: the button turns to its top-level picture
+    EXPECT_EQ(HL_LV, 9);
+    EXPECT_FALSE(l->upButton[0]->isEnabled());
+    put(skey::jinbi_num, 50000);
+    jinbi_num = 50000;
+    tap({1015, 557.5f}); // a disabled button ignores touches
+    EXPECT_EQ(HL_LV, 9);
+    EXPECT_EQ(jinbi_num, 50000);
+    EXPECT_EQ(get(skey::HJ_LV), 1);
+    EXPECT_EQ(get(skey::HL_LV), 9);
 }

@@ -2,6 +2,7 @@
 #include "ProgressionFixture.h"
 
 #include "battle/GameLayer.h"
+#include "engine/input/TouchDispatcher.h"
 #include "progression/LevelupLayer.h"
 #include "progression/VIPLayer.h"
 #include "screens/SelectScene.h"
@@ -85,6 +86,11 @@ TEST_F(VipTest, AMemberSeesTheNoticeAndThePanelClosesByItself) {
 TEST_F(VipTest, BackClosesAndThePlaneSelectAnswersAgain) {
     put(skey::jinbi_num, 10);
     open();
+    // Touches do not reach the plane select under the panel.
+    for (auto phase : {eng::TouchPhase::Began, eng::TouchPhase::Ended})
+        eng::TouchDispatcher::instance().dispatch(phase, 0, {640, 313});
+    EXPECT_EQ(FlyType, 1);
+    EXPECT_EQ(jiemianID, 10);
     press(HostKey::Back);
     EXPECT_EQ(running()->getChildByTag(666), nullptr);
     EXPECT_EQ(jiemianID, 7);
@@ -106,4 +112,14 @@ TEST_F(VipTest, BackClosesAndThePlaneSelectAnswersAgain) {
     frames(1);
     EXPECT_NE(runningLayer<GameLayer>(), nullptr);
     EXPECT_EQ(jiemianID, 1);
+}
+
+TEST_F(VipTest, TheCloseButtonClosesByTouch) {
+    open();
+    frames(1);
+    for (auto phase : {eng::TouchPhase::Began, eng::TouchPhase::Ended})
+        eng::TouchDispatcher::instance().dispatch(phase, 0, {896, 612});
+    EXPECT_EQ(running()->getChildByTag(666), nullptr);
+    EXPECT_EQ(jiemianID, 7);
+    frames(1);
 }

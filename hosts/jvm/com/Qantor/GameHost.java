@@ -40,6 +40,8 @@ public final class GameHost {
      * nativeStop.
      */
     public static native void nativeSetTestAssist(boolean autopilot, boolean invincible);
+    /** Drawing on (the default) or off; off, frames only run the game (fast-forward). */
+    public static native void nativeSetRendering(boolean on);
     /** A 64-bit hash of the game state (screen, profile, battle) as 16 hex digits. */
     public static native String nativeStateHash();
     /** The screen id in front: 1 battle, 2 pause, 3 upgrades, 4 stage select, 6 menu, ... */
