@@ -76,8 +76,8 @@ std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h,
         if (tok.size() != 2 || tok[1].size() > 128) return "expected '@build ID'";
         h.build = tok[1];
     } else if (name == "@seed") {
-        long v = 0;
-        if (tok.size() != 2 || !parseFrame(tok[1], v) || v > 2147483647L) return "expected '@seed N' (0 .. 2147483647)";
+        int v = 0;
+        if (tok.size() != 2 || tok[1][0] == '-' || !parseInt32(tok[1], v)) return "expected '@seed N' (0 .. 2147483647)";
         h.seed = v;
     } else if (name == "@date") {
         int y = 0, m = 0, d = 0;
