@@ -157,9 +157,9 @@ public:
     // must check it too.
     bool simInvincible = false;
     bool simNoFire = false;      // every player weapon stays silent (guns, wingmen, skills)
-    // Counted by the enemy side: create_enemy adds 1 to spawnByKind[kind] (kinds 1..40;
-    // index 0 counts kinds out of range); every enemy destroyed by the player's weapons
-    // (bullets, bomb, missiles, beams, lasers) adds 1 to killCount.
+    // create_enemy adds 1 to spawnByKind[kind] (kinds 1..40; index 0 counts kinds out of
+    // range). Whoever destroys an enemy adds 1 to killCount: the collision passes for
+    // bullets, the bomb and missiles, the beams and lasers for their own kills.
     int spawnByKind[41] = {};
     int killCount = 0;
     int coinsCollected = 0;      // coin value picked up (counted by the coin itself)

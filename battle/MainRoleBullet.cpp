@@ -109,6 +109,7 @@ void finishBySpecial(GameLayer* g, enemySprite* e, bool bossHeals) {
     }
     GameSound::PlayEddects(2);
     e->state = 4;
+    g->killCount += 1;
     g->AddJianDiLv();
     Vec2 p = e->getPosition();
     g->create_jinbi(3, p, within(p, 50));

@@ -1,7 +1,12 @@
 // The offscreen renderer's drawing cost on its own (no scene graph): turned sprites, and a frame shaped
 // like the busiest battle frame (two full-screen scrolling backgrounds, 300 sprites in a few batches).
+// BM_GameBattle plays a real battle (autopilot, invincible) offscreen and reports its frame times,
+// the worst frame with its draw calls; it needs SKYFRONT_ASSETS set to the asset folder.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -13,6 +18,13 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/director/Director.h"
+#include "engine/store/SettingsStore.h"
+#include "battle/GameLayer.h"
+#include "shell/GameRuntime.h"
+#include "shell/Globals.h"
+#include "shell/TestAssist.h"
 
 namespace {
 
@@ -144,9 +156,78 @@ void BM_RasterBattleFrame(benchmark::State& state) {
     for (eng::Texture2D* t : {lower, upper, sheet, bullets}) t->release();
 }
 
+// A real battle of stage range(0), 3,000 frames (50 s) from its start, seeded and flown by the
+// autopilot. After each frame its scene is drawn once more on its own and timed: the drawing cost
+// of that frame without the logic or the first use of a picture.
+void BM_GameBattle(benchmark::State& state) {
+    const char* assets = std::getenv("SKYFRONT_ASSETS");
+    if (!assets) {
+        state.SkipWithError("set SKYFRONT_ASSETS to the asset folder");
+        return;
+    }
+    eng::setLogQuiet(true);
+    const std::string store = (std::filesystem::temp_directory_path() / "bench_raster_store.sqlite").string();
+    constexpr int kFrames = 3000;
+    std::vector<double> ms;
+    int worstCalls = 0, worstQuads = 0, maxCalls = 0;
+    for (auto _ : state) {
+        std::filesystem::remove(store);
+        skyfront::RuntimeOptions o;
+        o.assetDir = assets;
+        o.storePath = store;
+        o.offscreen = true;
+        o.seed = 5;
+        if (!skyfront::startGame(o)) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        skyfront::setTestAssist(true, true);
+        eng::SettingsStore::instance().setInteger("selectIndex", static_cast<int>(state.range(0)));
+        eng::SettingsStore::instance().flush();
+        FlyType = 1;
+        eng::Director& d = eng::Director::instance();
+        d.replaceScene(GameLayer::scene());
+        eng::OffscreenRenderer* r = skyfront::offscreenRenderer();
+        ms.clear();
+        double worst = -1;
+        for (int f = 0; f < kFrames; ++f) {
+            skyfront::runFrames(1);
+            eng::Scene* scene = d.getRunningScene();
+            if (!scene) continue;
+            const auto t0 = std::chrono::steady_clock::now();
+            r->beginFrame();
+            scene->visit(*r, eng::Affine{});
+            r->endFrame();
+            const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            ms.push_back(t);
+            maxCalls = std::max(maxCalls, r->drawCallsLastFrame());
+            if (t > worst) {
+                worst = t;
+                worstCalls = r->drawCallsLastFrame();
+                worstQuads = r->quadsLastFrame();
+            }
+        }
+        skyfront::setTestAssist(false, false);
+        skyfront::stopGame();
+    }
+    std::filesystem::remove(store);
+    if (ms.empty()) return;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double t : ms) sum += t;
+    state.counters["draw_mean_ms"] = sum / static_cast<double>(ms.size());
+    state.counters["draw_p99_ms"] = sorted[sorted.size() * 99 / 100];
+    state.counters["draw_max_ms"] = sorted.back();
+    state.counters["calls_at_max"] = worstCalls;
+    state.counters["quads_at_max"] = worstQuads;
+    state.counters["max_calls"] = maxCalls;
+}
+
 BENCHMARK(BM_RasterTurnedSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterUprightSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterBattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameBattle)->Arg(1)->Arg(5)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,8 +19,11 @@ void spawnRows(const Trigger& t, float mapY, bool firstPlay, const std::function
         if (r.when == RowWhen::FirstPlay && !firstPlay) continue;
         if (r.when == RowWhen::NotFirstPlay && firstPlay) continue;
         SpawnCall c{r.kind, r.variant, r.speed, resolve(r.start, mapY), resolve(r.end, mapY)};
-        if (!r.xChoices.empty())
-            c.start.x = r.xChoices[static_cast<std::size_t>(lrand48() % static_cast<long>(r.xChoices.size()))];
+        if (!r.xChoices.empty()) {
+            const float x = r.xChoices[static_cast<std::size_t>(lrand48() % static_cast<long>(r.xChoices.size()))];
+            if (r.shiftEnd) c.end.x += x - c.start.x;
+            c.start.x = x;
+        }
         spawn(c);
     }
 }
@@ -97,6 +100,12 @@ SpawnRow When(SpawnRow r, RowWhen w) {
 }
 SpawnRow Pick(SpawnRow r, std::vector<float> xs) {
     r.xChoices = std::move(xs);
+    return r;
+}
+// A straight fall down one of several columns.
+SpawnRow Column(int kind, float seconds, std::vector<float> xs) {
+    SpawnRow r = Pick(R(kind, 0, seconds, top(0, 40), top(0, -950)), std::move(xs));
+    r.shiftEnd = true;
     return r;
 }
 // Per-frame movers side by side, entering d points above the top edge.
@@ -272,14 +281,14 @@ StageScript stage4() {
             for (float x : {460.0f, 590.0f, 720.0f}) first.push_back(R(7, 0, 45, fix(x, y), fix(x, y + 1040)));
         t.push_back(First(first));
     }
-    t.push_back(Win(-20, -500, C1, 14, {Cross(23, 4, 200, 200), Cross(23, 4, 1080, 1080)}));
+    t.push_back(Win(-20, -500, C1, 14, {Column(23, 4, {120, 200, 280}), Column(23, 4, {1000, 1080, 1160})}));
     t.push_back(At(Ys(-60, 40, 8), {R(13, 8, 2.5f, top(250, 40)), R(14, 7, 2.5f, top(1030, 40))}));
     t.push_back(At({-300, -340, -380}, {Roll(2, 10, 160, 160, 60, -400), Roll(24, 10, 1120, 1120, 60, -400)}));
     t.push_back(Win(-500, -900, C2, 29, {R(18, 0, 0, top(220, 40)), R(19, 0, 0, top(1060, 40))}));
     t.push_back(Win(-520, -1000, C3, 6, {Pick(R(1, 2, 3, top(0, 40)), {400, 520, 640, 760, 880})}));
     t.push_back(At(-560, Line(10, 2, 1.2f, {640}, 80)));
     t.push_back(At(-650, {Roll(6, 14, 240, 240, 60, -340), Roll(8, 14, 420, 420, 70, -300), Roll(15, 14, 600, 600, 90, -260)}));
-    t.push_back(Win(-1000, -1500, C1, 14, {Cross(23, 4.5f, 360, 360), Cross(23, 4.5f, 920, 920)}));
+    t.push_back(Win(-1000, -1500, C1, 14, {Column(23, 4.5f, {200, 360, 520}), Column(23, 4.5f, {760, 920, 1080})}));
     t.push_back(At(Ys(-1020, 60, 8), {Cross(21, 4, 80, 780), Cross(22, 4, 1200, 500)}));
     t.push_back(At({-1200, -1350}, {Roll(7, 30, 200, 200, 60, -900), Roll(7, 30, 520, 520, 60, -900)}));
     t.push_back(At({-1520, -1580}, Line(11, 2, 1.2f, {360, 920}, 80)));
@@ -287,7 +296,7 @@ StageScript stage4() {
     t.push_back(Win(-1540, -2000, C4, 6, {Pick(R(9, 2, 3.5f, top(0, 40)), {200, 360, 520, 760, 920, 1080})}));
     t.push_back(Win(-1900, -2480, C3, 13, {Pick(Cross(23, 3.5f, 640, 640), {160, 400, 640, 880, 1120})}));
     t.push_back(At(Ys(-1620, 30, 8), Line(13, 2, 3, {300, 980})));
-    t.push_back(Win(-2000, -2480, C4, 16, Line(14, 2, 3, {640})));
+    t.push_back(Win(-2000, -2480, C4, 16, {Pick(R(14, 2, 3, top(0, 40)), {360, 500, 640, 780, 920})}));
     t.push_back(At({-2000, -2150, -2300}, {Roll(6, 12, 300, 300, 60, -300), Roll(15, 12, 560, 560, 80, -240)}));
     t.push_back(At(-2500, {R(25, 0, 2, fix(20, 3180), fix(620, 3180))}));
     return s;
@@ -365,10 +374,11 @@ StageScript stage8() {
     };
     t.push_back(At(-160, group(1, 931)));
     t.push_back(At(-460, group(2, 349)));
-    t.push_back(Win(-30, -830, C1, 130, {Pick(R(37, 2, 1.5f, top(0, 80)), {300, 640, 980})}));
+    t.push_back(Win(-30, -830, C1, 265, {Pick(R(37, 2, 1.5f, top(0, 80)), {300, 640, 980})}));
     t.push_back(Win(-60, -830, C2, 21, {Pick(R(30, 2, 2, top(0, 40)), {400, 520, 760, 880})}));
     t.push_back(At({-240, -540}, Line(33, 2, 1.2f, {640}, 60)));
     t.push_back(At(-700, Line(33, 2, 1.2f, {640}, 60)));
+    t.push_back(At({-120, -400, -620, -780, -800, -820}, {Pick(R(33, 2, 1.2f, top(0, 60)), {300, 980})}));
     t.push_back(At({-380, -680}, {R(28, 2, 1, top(200, 60)), R(27, 2, 1, top(1080, 60))}));
     t.push_back(At(-850, {R(36, 0, 2, fix(-300, 1619), fix(620, 1619))}));
     return s;
@@ -394,7 +404,7 @@ StageScript stage9() {
     t.push_back(Clk(2000, 1185, C1, 9, {R(18, 0, 0, top(200, 40))}));
     t.push_back(Clk(2000, 1185, C2, 10, {R(19, 0, 0, top(1080, 40))}));
     t.push_back(Clk(2000, 1320, C3, 30, {Pick(Cross(23, 4, 640, 640), {200, 420, 640, 860, 1080})}));
-    t.push_back(Clk(2700, 2020, C4, 45, {Pick(R(10, 2, 1.5f, top(0, 80)), {200, 360}), Pick(R(11, 2, 1.5f, top(0, 80)), {920, 1080})}));
+    t.push_back(Clk(2700, 2020, C4, 45, {Pick(R(11, 2, 2, top(0, 80)), {200, 640, 1080}), Pick(R(13, 8, 2.5f, top(0, 40)), {300, 420, 540})}));
     t.push_back(Clk(2700, 2020, C3, 30, {R(9, 8, 3, top(200, 40)), R(14, 7, 3, top(1080, 40))}));
     t.push_back(Clk(3400, 2720, C1, 9, {R(18, 0, 0, top(300, 40))}));
     t.push_back(Clk(3400, 2720, C2, 10, {R(19, 0, 0, top(980, 40))}));

@@ -33,6 +33,7 @@ struct SpawnRow {
     ScriptPoint end;
     RowWhen when = RowWhen::Always;
     std::vector<float> xChoices; // non-empty: start X picked by lrand48 mod size
+    bool shiftEnd = false;       // with xChoices: the end moves over by as much as the start
 };
 
 enum class TriggerType { At, Window, Clock };

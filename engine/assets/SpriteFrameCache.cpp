@@ -194,11 +194,18 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (sheets_.count(plist)) return true;
+    // A sheet that failed once is not retried: screens load their sheets every time they
+    // are built, and the fault has been reported already.
+    if (failedSheets_.count(plist)) return false;
     std::string text;
-    if (!FileUtils::instance().readFile(plist, text)) return false; // readFile logged it
+    if (!FileUtils::instance().readFile(plist, text)) { // readFile logged it
+        failedSheets_.insert(plist);
+        return false;
+    }
     PlistSheet sheet;
     std::string error;
     if (!parseSpriteSheetPlist(text, sheet, &error)) {
+        failedSheets_.insert(plist);
         ENG_WARN("sprite sheet %s not loaded: %s", plist.c_str(), error.c_str());
         return false;
     }
@@ -214,7 +221,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     Texture2D* tex = TextureCache::instance().addImage(texName);
     if (!tex) {
-        ENG_WARN("sprite sheet %s not loaded: its picture %s is missing", plist.c_str(), texName.c_str());
+        // The texture cache has just said which picture is missing or unreadable (or said
+        // so before): that is the one line for this fault. The sheet's frames are not
+        // reported again one by one when screens ask for them.
+        failedSheets_.insert(plist);
+        for (const PlistFrame& pf : sheet.frames)
+            if (!frames_.count(pf.name)) missingLogged_.insert(pf.name);
         return false;
     }
     const float tw = static_cast<float>(tex->pixelsWide()), th = static_cast<float>(tex->pixelsHigh());
@@ -229,6 +241,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
                      "or empty)",
                      plist.c_str(), pf.name.c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height,
                      pf.rotated ? " rotated" : "", tw, th);
+            if (!frames_.count(pf.name)) missingLogged_.insert(pf.name); // reported: not again on use
             continue;
         }
         SpriteFrame* f = SpriteFrame::create(tex, r, pf.rotated, pf.offset, pf.sourceSize);
@@ -268,6 +281,7 @@ void SpriteFrameCache::removeAll() {
     old.swap(frames_);
     for (auto& kv : old) kv.second->release();
     sheets_.clear();
+    failedSheets_.clear();
     missingLogged_.clear();
 }
 

@@ -16,7 +16,9 @@ public:
     // sourceSize, sourceColorRect; also the older `x/y/width/height` form) and its texture
     // (metadata.textureFileName, else the plist name with ".png"), relative to the plist's
     // folder. Loading the same sheet twice is a no-op. Returns false with one log line on
-    // failure; frames with a bad rectangle are skipped with a log line.
+    // failure (a sheet that failed is not retried; when its picture is missing, that
+    // picture's line is the one, and its frames are not reported again on use); frames
+    // with a bad rectangle are skipped with a log line and not reported again on use.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool isSheetLoaded(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* f, const std::string& name);
@@ -30,6 +32,7 @@ private:
     std::map<std::string, SpriteFrame*> frames_; // retained
     std::map<std::string, bool> sheets_;
     mutable std::set<std::string> missingLogged_; // each missing name is logged once
+    std::set<std::string> failedSheets_; // sheets that could not be loaded (reported once)
 };
 
 // Parses property-list text (used by the cache; public for tests and fuzzing).

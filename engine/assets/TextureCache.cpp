@@ -30,16 +30,19 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 
     SDL_Surface* converted = nullptr;
     std::string path = FileUtils::instance().fullPath(name);
+    std::string why;
     if (!path.empty()) {
         if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
             converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(loaded);
+        } else if (FileUtils::instance().exists(name)) {
+            why = std::string(" (unreadable: ") + IMG_GetError() + ")";
         }
     }
     if (!converted || converted->w <= 0 || converted->h <= 0) {
         if (converted) SDL_FreeSurface(converted);
         reportedMissing().insert(name);
-        ENG_WARN("missing picture: %s", name.c_str());
+        ENG_WARN("missing picture: %s%s", name.c_str(), why.c_str());
         return nullptr;
     }
     Texture2D* t = Texture2D::createWithSurface(converted, name);

@@ -10,6 +10,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
+#include "engine/render/SoftwareRaster.h"
 
 namespace eng {
 
@@ -98,6 +99,13 @@ struct Renderer::Impl {
     bool software = false; // SDL's software renderer (see appendQuad)
     bool followOutputSize = false; // a window renderer refits its letterbox when the window changes
     bool loggedGeometryError = false;
+    // The offscreen renderer draws with our own rasteriser straight into its surface
+    // (SDL's software triangle filler overflows on large triangles and is slow); quads
+    // are drawn as they come, batches only being counted.
+    bool rasterise = false;
+    raster::Target target;
+    const raster::Image* batchImage = nullptr;
+    int rasterPending = 0; // quads in the open batch
 };
 
 Renderer::Renderer(SDL_Renderer* r, int outputW, int outputH)
@@ -125,6 +133,22 @@ void Renderer::beginFrame(const Color3B& clear) {
     batchTex_ = nullptr;
     batchSolid_ = false;
     batchAdditive_ = false;
+    if (impl_->rasterise) {
+        impl_->rasterPending = 0;
+        impl_->batchImage = nullptr;
+        // Black bars around the design area in the clear colour; drawing stays inside it.
+        raster::Target& t = impl_->target;
+        const int ax = static_cast<int>(std::lround(box_.offsetX)), ay = static_cast<int>(std::lround(box_.offsetY));
+        const int ax1 = ax + static_cast<int>(std::lround(box_.designW * box_.scale));
+        const int ay1 = ay + static_cast<int>(std::lround(box_.designH * box_.scale));
+        raster::fillRect(t, 0, 0, t.w, ay, {0, 0, 0});
+        raster::fillRect(t, 0, ay1, t.w, t.h, {0, 0, 0});
+        raster::fillRect(t, 0, ay, ax, ay1, {0, 0, 0});
+        raster::fillRect(t, ax1, ay, t.w, ay1, {0, 0, 0});
+        raster::fillRect(t, ax, ay, ax1, ay1, clear);
+        t.setClip(ax, ay, ax1, ay1);
+        return;
+    }
     if (!r_) return;
     if (impl_->followOutputSize) {
         int w = 0, h = 0;
@@ -248,6 +272,31 @@ void Renderer::appendCell(SDL_Vertex* q) {
     for (int i : {0, 1, 3, 1, 2, 3}) impl_->indices.push_back(base + i);
 }
 
+namespace {
+
+// Draws one design-space quad with the rasteriser (`img` null: solid); false when it lies
+// wholly outside the clip, so that, as on the SDL path, it opens no draw call.
+bool rasterDraw(const raster::Target& t, const Letterbox& box, const raster::Image* img, const Quad& q,
+                const Color4B& color, bool additive) {
+    raster::Vertex v[4];
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 w = box.designToWindow(q.pos[i]);
+        v[i] = {w.x, w.y, img ? q.uv[i].x : 0, img ? q.uv[i].y : 0};
+        x0 = i ? std::min(x0, w.x) : w.x;
+        x1 = i ? std::max(x1, w.x) : w.x;
+        y0 = i ? std::min(y0, w.y) : w.y;
+        y1 = i ? std::max(y1, w.y) : w.y;
+    }
+    if (!(x1 >= static_cast<float>(t.clipX0) && x0 <= static_cast<float>(t.clipX1) &&
+          y1 >= static_cast<float>(t.clipY0) && y0 <= static_cast<float>(t.clipY1)))
+        return false;
+    raster::drawQuad(t, v, img, color, additive ? raster::Blend::Additive : raster::Blend::Normal);
+    return true;
+}
+
+} // namespace
+
 void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, bool additive) {
     if (!tex) {
         drawSolid(q, color);
@@ -257,6 +306,13 @@ void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, boo
     batchTex_ = tex;
     batchAdditive_ = additive;
     batchSolid_ = false;
+    if (impl_->rasterise) {
+        if (!impl_->rasterPending) impl_->batchImage = raster::imageFor(tex, generation_);
+        if (impl_->batchImage && rasterDraw(impl_->target, box_, impl_->batchImage, q, color, additive))
+            ++impl_->rasterPending;
+        ++quads_;
+        return;
+    }
     const float iw = tex->pixelsWide() > 0 ? 1.0f / static_cast<float>(tex->pixelsWide()) : 0;
     const float ih = tex->pixelsHigh() > 0 ? 1.0f / static_cast<float>(tex->pixelsHigh()) : 0;
     SDL_Vertex v[4];
@@ -275,6 +331,11 @@ void Renderer::drawSolid(const Quad& q, const Color4B& color) {
     batchSolid_ = true;
     batchTex_ = nullptr;
     batchAdditive_ = false;
+    if (impl_->rasterise) {
+        if (rasterDraw(impl_->target, box_, nullptr, q, color, false)) ++impl_->rasterPending;
+        ++quads_;
+        return;
+    }
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 w = box_.designToWindow(q.pos[i]);
@@ -287,6 +348,11 @@ void Renderer::drawSolid(const Quad& q, const Color4B& color) {
 }
 
 void Renderer::flush() {
+    if (impl_->rasterise) { // already drawn: only the batch is counted
+        if (impl_->rasterPending) ++drawCalls_;
+        impl_->rasterPending = 0;
+        return;
+    }
     if (impl_->indices.empty()) return;
     if (r_) {
         SDL_Texture* sdlTex = nullptr;
@@ -385,6 +451,10 @@ OffscreenRenderer* OffscreenRenderer::create(int w, int h) {
     }
     auto* o = new OffscreenRenderer(r, s, w, h);
     o->impl_->ownsRenderer = true;
+    // Drawn by our rasteriser (the surface needs no locking); the SDL renderer stays for
+    // callers of sdl() but draws nothing.
+    o->impl_->rasterise = true;
+    o->impl_->target = raster::Target::of(s);
     return o;
 }
 

@@ -18,7 +18,7 @@ bool Recorder::open(const std::string& path, long seed, int year, int month, int
         return false;
     }
     path_ = path;
-    line("# Skyfront recording: replay with 'skyfront --replay " + path + "'");
+    line("# Skyfront recording: play it back with 'skyfront --replay FILE' (add --headless for no window)");
     line(std::string("@build ") + kReplayBuildId);
     line("@seed " + std::to_string(seed));
     char date[32];

@@ -35,10 +35,11 @@ namespace {
 
 struct Options {
     std::string assets, store, keys, shots, record, replay;
-    bool headless = false, verbose = false, autopilot = false, invincible = false;
+    bool headless = false, verbose = false, autopilot = false, invincible = false, traceScreens = false;
     long seed = -1;
     long frames = -1;
     long every = 60;
+    long drawEvery = 1;
     int battle = 0, plane = 0;
 };
 
@@ -54,6 +55,8 @@ void usage(FILE* out) {
                  "  --keys FILE   key script: one event per line, 'FRAME ENTRY' (e.g. '130 KeyEnter')\n"
                  "                or 'FRAME touch began|moved|ended X Y'; '#' comments\n"
                  "  --shots DIR   write DIR/shot_<frame>.png every K frames (headless)\n"
+                 "  --draw-every K  headless: draw only every K-th frame (and the screenshot frames)\n"
+                 "  --trace-screens headless: print each change of the screen in front (jiemianID)\n"
                  "  --battle S    open the battle of stage S (1-9) directly, plane P (1-3, default 1)\n"
                  "  --record FILE write the session (seed, date, start profile, every key and touch\n"
                  "                with its frame, the final state hash) as a key script\n"
@@ -113,6 +116,8 @@ int parseArgs(int argc, char** argv, Options& o) {
                 return 1;
             }
             o.seed = n;
+        } else if (a == "--trace-screens") {
+            o.traceScreens = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--invincible") {
@@ -135,6 +140,13 @@ int parseArgs(int argc, char** argv, Options& o) {
                 return 1;
             }
             o.every = n;
+        } else if (a == "--draw-every") {
+            const char* v = value("--draw-every");
+            if (!v || !parseLong(v, 1, 2000000000L, n)) {
+                std::fprintf(stderr, "skyfront: --draw-every needs a positive number of frames\n");
+                return 1;
+            }
+            o.drawEvery = n;
         } else if (a == "--battle") {
             const char* v = value("--battle");
             if (!v || !parseLong(v, 1, 9, n)) {
@@ -379,11 +391,23 @@ int runHeadless(const Options& o) {
             skyfront::deliverScriptEvent(events[next++]);
         }
     };
+    int lastScreen = jiemianID;
+    std::string visited = std::to_string(lastScreen);
+    auto trace = [&](long frame) {
+        if (!o.traceScreens || jiemianID == lastScreen) return;
+        lastScreen = jiemianID;
+        visited.append(" ").append(std::to_string(lastScreen));
+        std::printf("skyfront: frame %ld: screen %d in front\n", frame, lastScreen);
+    };
     long f = 0;
     for (; f < frameLimit; ++f) {
         deliverDue(f);
-        skyfront::runFrames(1);
+        trace(f);
         const long done = f + 1;
+        if (o.drawEvery > 1)
+            skyfront::setRendering(done % o.drawEvery == 0 || (!o.shots.empty() && done % o.every == 0));
+        skyfront::runFrames(1);
+        trace(done);
         if (!o.shots.empty() && done % o.every == 0 && skyfront::offscreenRenderer()) {
             const std::string path = (fs::path(o.shots) / ("shot_" + std::to_string(done) + ".png")).string();
             if (skyfront::offscreenRenderer()->savePNG(path)) ++shots;
@@ -395,6 +419,8 @@ int runHeadless(const Options& o) {
         }
     }
     deliverDue(f); // events scheduled for the last frame boundary
+    trace(f);
+    if (o.traceScreens) std::printf("skyfront: screens in front, in turn: %s\n", visited.c_str());
     int rc = 0;
     if (!o.replay.empty()) {
         rc = replayVerdict(replay, o.replay, f, next);

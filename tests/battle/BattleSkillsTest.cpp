@@ -298,9 +298,16 @@ TEST_F(SkillsTest, LaserHitsOnlyEnemiesAboveThePlane) {
     frames(3);
     EXPECT_FLOAT_EQ(below->hp, 5);
     enemySprite* above = standing(g, Vec2(640, 600));
+    above->retain();
     frames(3);
     EXPECT_LT(above->hp, 5);
     EXPECT_FLOAT_EQ(below->hp, 5);
+    // one point a frame: the 5-point enemy falls and counts as a kill
+    frames(4);
+    EXPECT_FALSE(g->enemyList.contains(above));
+    EXPECT_EQ(g->killCount, 1);
+    EXPECT_GT(g->killRatio, 0);
+    above->release();
 }
 
 TEST_F(SkillsTest, BeamsAndLasersNeverFinishABoss) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EnemyFixture.h"
+#include "battle/MainRoleBullet.h"
 #include "battle/penSprite.h"
 #include "battle/pzdSprite.h"
 #include "enemies/txSprite.h"
@@ -349,4 +350,39 @@ TEST_F(EnemyTest, OverlapTestsAgainstHandComputedBoxes) {
     EXPECT_TRUE(enemySprite::EvadeRect_pdz_nzd(bomb, bullet, 0));
     bullet->setPosition({600 + 75 + 5 + 0.01f, 600});
     EXPECT_FALSE(enemySprite::EvadeRect_pdz_nzd(bomb, bullet, 0));
+}
+
+TEST_F(EnemyTest, MissilesTakeTenAndNeverFinishABossOrTheWarship) {
+    GameLayer* g = quietBattle(3);
+    g->create_enemy(10, 0, 0, {300, 400}, {});             // 110 hit points on stage 3
+    g->create_enemy(17, 0, 1000, {800, 400}, {800, 400});  // the warship
+    enemySprite* plane = g->enemyList[0];
+    enemySprite* ship = g->enemyList[1];
+    auto fireAt = [&](enemySprite* e) {
+        const Vec2 at = onScreen(g, e);
+        return MainRoleBullet2::create(g, at + Vec2(0, 10), 0, 8, 0, true); // nose at its anchor
+    };
+    ASSERT_NE(fireAt(plane), nullptr);
+    ASSERT_EQ(g->missileList.size(), 1u);
+    g->isHitZuiZhong_n();
+    EXPECT_TRUE(g->missileList.empty());
+    EXPECT_FLOAT_EQ(plane->hp, 100);
+    EXPECT_EQ(plane->state, 3);
+    // The warship is guarded until the countdown shows, and then never finished off.
+    fireAt(ship);
+    g->isHitZuiZhong_n();
+    EXPECT_FLOAT_EQ(ship->hp, 300);
+    g->bossTimerShown = true;
+    ship->hp = 5;
+    fireAt(ship);
+    g->isHitZuiZhong_n();
+    EXPECT_FLOAT_EQ(ship->hp, -5 + 2);
+    EXPECT_EQ(ship->state, 3);
+    // A plain enemy at its last points falls, with a kill on the bar.
+    plane->hp = 10;
+    fireAt(plane);
+    g->isHitZuiZhong_n();
+    EXPECT_EQ(plane->state, 4);
+    EXPECT_EQ(g->killCount, 1);
+    EXPECT_GT(g->killRatio, 0);
 }

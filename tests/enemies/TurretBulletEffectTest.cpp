@@ -109,10 +109,13 @@ TEST_F(EnemyTest, TurretsAimAtThePlane) {
     GameLayer* g = quietBattle(3);
     const Vec2 pl = g->plane->getPosition();
     g->createPaoTong(7, 0.01f, {pl.x, pl.y + 301}, {pl.x, pl.y + 301}); // straight above it (map Y -1)
-    g->createPaoTong(7, 0.01f, {pl.x + 301, pl.y + 1}, {pl.x + 301, pl.y + 1}); // to its right
+    g->createPaoTong(7, 0.01f, {pl.x - 301, pl.y + 1}, {pl.x - 301, pl.y + 1}); // to its left
+    g->createPaoTong(9, 0.01f, {pl.x + 301, pl.y + 1}, {pl.x + 301, pl.y + 1}); // to its right (kept there)
     frames(1);
+    ASSERT_EQ(g->paotongList.size(), 3u);
     EXPECT_NEAR(g->paotongList[0]->getRotation(), 0, 1e-3);
-    EXPECT_NEAR(g->paotongList[1]->getRotation(), 90, 1e-3);
+    EXPECT_NEAR(g->paotongList[1]->getRotation(), -90, 1e-3);
+    EXPECT_NEAR(g->paotongList[2]->getRotation(), 90, 1e-3);
 }
 
 TEST_F(EnemyTest, EnemyBulletsByDirection) {

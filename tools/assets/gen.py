@@ -127,10 +127,7 @@ def sheet_mainlayer():
     f["guang.png"] = ui.rays(200, "#ffe080")
     f["jiguanh01.png"] = fx.glow_dot(40, "#ff3080", core=0.3)
     f["jiguanh02.png"] = fx.glow_dot(40, "#ff60a0", core=0.42)
-    c = ui.panel(640, 440, "DAILY REWARD", trim=ui.GOLD)
-    c.rect((120, 90, 520, 300), "#04080e", r=12, alpha=0.55)
-    ui.label(c, (320, 330), "Come back every day for bigger rewards!", 22, "#ffe8a0", stroke=1.5)
-    f["meiribjha.png"] = c.image()
+    f["meiribjha.png"] = daily_panel()
     rewards = [("coin", "500"), ("coin", "800"), ("life", "1 LIFE"), ("bomb", "1 BOMB"), ("life", "3 LIVES"),
                ("bomb", "3 BOMBS")]
     names = ["one", "two", "three", "four", "five", "six"]
@@ -366,17 +363,7 @@ def standalone(out):
         save_png(c.image(), P("SelectScene/%s.png" % fn))
     save_png(ui.button(200, 90, "LAUNCH", "#e06010"), P("SelectScene/cjzd.png"))
     # upgrade screen
-    bg = menu_background(out, seed=4, tint="#302010").convert("RGBA")
-    c = Canvas(1280, 720, 1)
-    rows = ["FIREPOWER", "ARMOUR", "WINGMEN", "BOMB", "CHARGE SHOT"]
-    for i, (t, y) in enumerate(zip(rows, (540, 454, 368, 282, 196))):
-        yy = 720 - y
-        c.rect((300, yy - 36, 980, yy + 36), "#0a1424", r=14, alpha=0.8)
-        c.rect((300, yy - 36, 306, yy + 36), ui.CYAN)
-        ui.label(c, (330, yy), t, 30, "#ffffff", anchor="lm", stroke=2)
-        ui.icon_coin(c, 615, yy, 12)
-    bg.alpha_composite(c.image())
-    save_jpg(bg, P("shengjibg.jpg"))
+    save_jpg(upgrade_background(out), P("shengjibg.jpg"))
     save_png(empty(16, 16), P("PopupLayer/bczd1.png"))
     save_png(ui.round_button(60, "#c03030", ui.icon_exit), P("PopupLayer/shangchengback.png"))
     # result panel
@@ -389,11 +376,75 @@ def standalone(out):
         ui.label(c, (290, y), t, 28, "#ffffff", anchor="rm", stroke=2)
     save_png(c.image(), P("WinOrLoseLayer/bg_02.png"))
     for word, fn in (("GAME", "shi"), ("OVER", "bai")):
-        c = Canvas(80, 80, 2)
-        ui.label(c, (40, 42), word, 34, "#ffffff", max_w=78, stroke=2.5, stroke_color="#300000",
-                 grad=("#ffe0d0", "#ff4030"))
-        save_png(c.image(), P("WinOrLoseLayer/%s.png" % fn))
+        save_png(condensed_word(word, 80, 80), P("WinOrLoseLayer/%s.png" % fn))
     save_png(ui.button(240, 80, "GIVE UP", "#c03030"), P("WinOrLoseLayer/fangqi1.png"))
+
+
+def condensed_word(word, w, h):
+    """The result title comes in two 80 x 80 halves 80 points apart: draw each word tall
+    and squeeze it to the width, so the title reads from across the room."""
+    big = Canvas(w * 2, h, 2)
+    ui.label(big, (w, h / 2 + 2), word, 64, "#ffffff", max_w=w * 2.1, stroke=3, stroke_color="#300000",
+             grad=("#ffe0d0", "#ff4030"))
+    return big.image().resize((w, h), Image.LANCZOS)
+
+
+def upgrade_background(out):
+    """shengjibg.jpg: the upgrade screen's rows, laid out around what the screen draws.
+
+    Image rows (y down) of the five upgrade rows: the level bars at x 390.. (16-point
+    pitch, 9 levels for firepower, 5 for the others), the price from x 645 with its
+    baseline 14 rows under the row centre, the upgrade button centred at x 1015. The row
+    name goes left of the bars; the coin counter sits at (561, 83..109).
+    """
+    bg = menu_background(out, seed=4, tint="#302010").convert("RGBA")
+    c = Canvas(1280, 720, 2)
+    # coin counter plate
+    c.rect((474, 74, 694, 118), ui.GOLD, r=20, alpha=0.9, bevel=0.8)
+    c.rect((477, 77, 691, 115), "#0a1424", r=18, alpha=0.92)
+    ui.icon_coin(c, 497, 96, 15)
+    rows = [("FIREPOWER", 9), ("ARMOUR", 5), ("WINGMEN", 5), ("BOMB", 5), ("CHARGE SHOT", 5)]
+    for (name, levels), cy in zip(rows, (166, 251, 336, 421, 506)):
+        c.rect((112, cy - 35, 1096, cy + 35), "#0a1424", r=16, alpha=0.82)
+        c.rect((112, cy - 35, 119, cy + 35), ui.CYAN)
+        c.rect((112, cy + 33, 1096, cy + 35), ui.CYAN, alpha=0.35)
+        ui.label(c, (134, cy + 1), name, 28, "#ffffff", anchor="lm", max_w=240, stroke=2)
+        # one empty slot per level, the lit and recommended segments land on them
+        for k in range(levels):
+            x = 397.5 + 16 * k
+            c.rect((x - 8, cy - 12, x + 8, cy + 12), "#000000", r=4, alpha=0.7)
+            c.rect((x - 6, cy - 10, x + 6, cy + 10), "#2a3a50", r=3, alpha=0.9)
+        # price slot: coin, then the digits from x 645
+        c.rect((600, cy - 14, 752, cy + 20), "#000000", r=12, alpha=0.55)
+        ui.icon_coin(c, 622, cy + 3, 13)
+    bg.alpha_composite(c.image())
+    return bg
+
+
+def daily_panel():
+    """meiribjha.png, shown at (658, 368): the day tiles sit in its left half (centres at
+    panel (134.5 / 215.5 / 297.5, 210 / 295)) and the claim button under them at (215.5,
+    373); the right half carries the picture and the words."""
+    w, h = 640, 440
+    c = ui.panel(w, h, "DAILY REWARD", trim=ui.GOLD)
+    # tray behind the six tiles and the button
+    c.rect((84, 156, 348, 424), "#000000", r=16, alpha=0.35)
+    c.rect((88, 160, 344, 342), "#04080e", r=12, alpha=0.6)
+    c.line([(376, 92), (376, 410)], 2, ui.GOLD, alpha=0.5)
+    # a gift box with a bow
+    gx, gy = 502, 170
+    c.ellipse((gx - 80, gy - 80, gx + 80, gy + 80), ui.GOLD, alpha=0.12)
+    c.rect((gx - 54, gy - 12, gx + 54, gy + 60), "#c02838", r=6, bevel=1.2, blur=3, grad=("#ff5a60", "#801020"))
+    c.rect((gx - 60, gy - 34, gx + 60, gy - 8), "#d83040", r=6, bevel=1.2, blur=3, grad=("#ff7070", "#a01828"))
+    c.rect((gx - 10, gy - 34, gx + 10, gy + 60), ui.GOLD, bevel=1.0, grad=("#fff0a0", "#c08010"))
+    for s in (-1, 1):
+        c.poly([(gx, gy - 34), (gx + s * 44, gy - 70), (gx + s * 50, gy - 44), (gx + s * 12, gy - 32)], ui.GOLD,
+               bevel=1.0, grad=("#fff0a0", "#c08010"))
+    c.circle(gx, gy - 36, 10, "#e0a020", bevel=1.0)
+    for t, y, size, col in (("COME BACK", 280, 30, ui.GOLD), ("EVERY DAY", 316, 30, ui.GOLD),
+                            ("for bigger", 360, 24, "#ffffff"), ("rewards!", 390, 24, "#ffffff")):
+        ui.label(c, (502, y), t, size, col, max_w=230, stroke=2)
+    return c.image()
 
 
 def stage_card(out, stage):
@@ -407,10 +458,13 @@ def stage_card(out, stage):
     from PIL import ImageDraw
     ImageDraw.Draw(mask).rounded_rectangle((0, 0, 399, 285), radius=10, fill=255)
     frame.paste(pic, (10, 7), mask)
+    # The card is shown at scale 1.7 around (640, 360) and the start ring covers it from
+    # card row 253 down, so the stage number and name sit above that.
     c = Canvas(420, 300, 2)
-    c.rect((10, 222, 410, 292), "#000000", alpha=0.55)
-    ui.label(c, (210, 238), "STAGE %d" % stage, 22, ui.GOLD, stroke=2)
-    ui.label(c, (210, 270), bgs.NAMES[stage - 1], 30, "#ffffff", stroke=2.5)
+    c.rect((10, 180, 410, 248), "#000000", alpha=0.6)
+    c.rect((10, 180, 410, 182), "#38c8ff", alpha=0.8)
+    ui.label(c, (210, 196), "STAGE %d" % stage, 20, ui.GOLD, stroke=2)
+    ui.label(c, (210, 227), bgs.NAMES[stage - 1], 28, "#ffffff", max_w=380, stroke=2.5)
     frame.alpha_composite(c.image())
     return frame
 

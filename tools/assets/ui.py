@@ -155,10 +155,24 @@ def icon_back(c, x, y, r):
             (x + r * 0.8, y + r * 0.3), (x - r * 0.1, y + r * 0.3), (x - r * 0.1, y + r * 0.75)], WHITE, bevel=0.8)
 
 
-def icon_coin(c, x, y, r):
+def star_points(x, y, r, inner=0.45, n=5):
+    pts = []
+    for k in range(n * 2):
+        a = -math.pi / 2 + k * math.pi / n
+        rr = r if k % 2 == 0 else r * inner
+        pts.append((x + math.cos(a) * rr, y + math.sin(a) * rr))
+    return pts
+
+
+def icon_coin(c, x, y, r, mark="$"):
     c.circle(x, y, r, "#c88a10")
     c.circle(x, y, r * 0.86, GOLD, bevel=1.3, grad=("#fff0a0", "#d09010"))
-    label(c, (x, y + r * 0.05), "$", int(r * 1.3), "#fff8d8", stroke=max(1, r * 0.1), stroke_color="#8a5a00")
+    if mark == "star":
+        # symmetric mark for pictures that are also shown mirrored
+        c.poly(star_points(x, y + r * 0.05, r * 0.62), "#8a5a00")
+        c.poly(star_points(x, y + r * 0.02, r * 0.52), "#fff8d8", bevel=0.8, grad=("#ffffff", "#ffe080"))
+    else:
+        label(c, (x, y + r * 0.05), "$", int(r * 1.3), "#fff8d8", stroke=max(1, r * 0.1), stroke_color="#8a5a00")
 
 
 def icon_life(c, x, y, r):
@@ -372,18 +386,38 @@ def card_back():
 
 
 def card_face():
-    # shown mirrored as well, so the face carries a symmetric emblem and no words
+    # Shown mirrored as well, so the face carries no words. The small face-up cards get
+    # their amount just under the card's lower edge, the large one at (123, 82) from its
+    # bottom-left corner: a dark footer holds the first, a diagonal prize sash the second,
+    # and on a small card the sash is only a ribbon across the face.
     w, h = 170, 250
     c = Canvas(w, h, 2)
     c.rect((1, 1, w - 1, h - 1), GOLD, r=14, bevel=1.0, blur=2)
     c.rect((6, 6, w - 6, h - 6), "#fff4d8", r=10, grad=("#fffaf0", "#f0d8a0"))
-    icon_coin(c, w / 2, 80, 46)
+    for k in range(12):
+        a = k * math.pi / 6
+        c.line([(w / 2 + math.cos(a) * 54, 78 + math.sin(a) * 54), (w / 2 + math.cos(a) * 70, 78 + math.sin(a) * 70)],
+               3, "#f0c860", alpha=0.6)
+    icon_coin(c, w / 2, 78, 46, mark="star")
     for s in (-1, 1):
-        c.poly([(w / 2 + s * 60, 30), (w / 2 + s * 64, 40), (w / 2 + s * 74, 42), (w / 2 + s * 66, 48),
-                (w / 2 + s * 68, 58), (w / 2 + s * 60, 52), (w / 2 + s * 52, 58), (w / 2 + s * 54, 48),
-                (w / 2 + s * 46, 42), (w / 2 + s * 56, 40)], GOLD)
-    c.rect((18, 150, w - 18, 190), "#2a1c08", r=10, alpha=0.85)
-    c.rect((22, 154, w - 22, 186), "#503810", r=8, alpha=0.6)
+        c.poly([(w / 2 + s * 60, 24), (w / 2 + s * 64, 34), (w / 2 + s * 74, 36), (w / 2 + s * 66, 42),
+                (w / 2 + s * 68, 52), (w / 2 + s * 60, 46), (w / 2 + s * 52, 52), (w / 2 + s * 54, 42),
+                (w / 2 + s * 46, 36), (w / 2 + s * 56, 34)], GOLD)
+    # prize sash from the lower left to the upper right, passing under (123, 168)
+    def band(off):
+        y0, y1 = 226 + off, 150 + off
+        return [(0, y0 - 19), (w, y1 - 19), (w, y1 + 19), (0, y0 + 19)]
+    m = np.asarray(c.mask_poly(band(0)), np.float32)
+    m *= np.asarray(c.mask_rect((6, 6, w - 6, h - 6), 10), np.float32) / 255
+    c.paint(Image.fromarray(np.uint8(m)), "#5a1a10", grad=("#8a2a18", "#3a0c08"), bevel=0.6)
+    for off in (-19, 19):
+        y0, y1 = 226 + off, 150 + off
+        c.line([(6, y0 + (y1 - y0) * 6 / w), (w - 6, y1 - (y1 - y0) * 6 / w)], 2.5, GOLD)
+    # footer under the small cards' amounts
+    m = np.asarray(c.mask_rect((1, 1, w - 1, h - 1), 14), np.float32)
+    m *= np.asarray(c.mask_rect((0, 222, w, h)), np.float32) / 255
+    c.paint(Image.fromarray(np.uint8(m)), "#3a2408", grad=("#5a3a10", "#1a0e02"))
+    c.rect((6, 221, w - 6, 224), GOLD)
     return c.image()
 
 
@@ -397,7 +431,7 @@ def day_tile(day, reward, covered=False):
         return c.image()
     c.rect((1, 1, w - 1, h - 1), CYAN, r=10, bevel=1.0, blur=1.5)
     c.rect((4, 4, w - 4, h - 4), NAVY, r=8, grad=("#2a4870", NAVY2))
-    label(c, (w / 2, 14), "DAY %d" % day, 14, WHITE)
+    label(c, (w / 2, 15), "DAY %d" % day, 16, WHITE, max_w=w - 8)
     kind, amount = reward
     if kind == "coin":
         icon_coin(c, w / 2, 42, 14)
@@ -405,7 +439,7 @@ def day_tile(day, reward, covered=False):
         icon_life(c, w / 2, 42, 14)
     else:
         icon_bomb(c, w / 2, 42, 15)
-    label(c, (w / 2, 67), amount, 13, GOLD)
+    label(c, (w / 2, 66), amount, 15, GOLD, max_w=w - 6)
     return c.image()
 
 
@@ -459,34 +493,51 @@ def check_mark():
 
 
 def side_ornament():
+    # The top 70 rows stay empty: on the upgrade screen this picture sits at (251, 100) and
+    # (1029, 100), right under the charged-shot row, whose name, bars and price must show.
+    # On the stage select it is the lock panel, with the padlock at (378, 150).
     w, h = 400, 300
     c = Canvas(w, h, 2)
-    c.poly([(10, 40), (300, 10), (390, 60), (390, 240), (300, 290), (10, 260), (40, 150)], "#24406a", bevel=1.2,
-           blur=4, alpha=0.95, grad=("#3a6aa0", "#0c1a30"))
-    c.poly([(30, 56), (296, 28), (372, 70), (372, 230), (296, 272), (30, 244), (56, 150)], NAVY2, alpha=0.8)
+    outer = [(10, 100), (300, 72), (390, 112), (390, 252), (300, 292), (10, 272), (40, 186)]
+    inner = [(30, 114), (296, 90), (372, 122), (372, 242), (296, 274), (30, 258), (56, 186)]
+    c.poly(outer, "#24406a", bevel=1.2, blur=4, alpha=0.95, grad=("#3a6aa0", "#0c1a30"))
+    c.poly(inner, NAVY2, alpha=0.8)
+    c.line(inner[:4], 2, CYAN, alpha=0.7)
     for k in range(5):
-        c.rect((80 + k * 50, 132, 110 + k * 50, 168), CYAN, r=4, alpha=0.25 + 0.12 * k)
-    c.line([(56, 150), (372, 150)], 2, CYAN, alpha=0.6)
+        c.rect((80 + k * 46, 170, 108 + k * 46, 202), CYAN, r=4, alpha=0.25 + 0.12 * k)
+    c.line([(56, 186), (372, 186)], 2, CYAN, alpha=0.6)
     return c.image()
 
 
 def frame_bar(w, h, top=True):
     c = Canvas(w, h, 1)
+    grad = ("#2a4870", "#0a1424")
     if top:
-        c.poly([(0, 0), (w, 0), (w, h - 40), (w - 380, h - 40), (w - 430, h - 4), (430, h - 4), (380, h - 40),
-                (0, h - 40)], "#1c3252", alpha=0.95, grad=("#0a1424", "#2a4870"))
-        c.line([(0, h - 40), (380, h - 40), (430, h - 4), (w - 430, h - 4), (w - 380, h - 40), (w, h - 40)], 3, CYAN)
+        # A band of 72 rows across the whole width (behind the title and the back
+        # button), dropping to 92 rows at the sides only: below the band the middle stays
+        # clear for the coin counter of the upgrade screen and the top of the stage card.
+        edge = [(w, 92), (w - 330, 92), (w - 370, 70), (370, 70), (330, 92), (0, 92)]
+        c.poly([(0, 0), (w, 0)] + edge, "#1c3252", alpha=0.95, grad=("#0a1424", "#2a4870"))
+        c.line(edge, 3, CYAN)
+        c.line([(380, 62), (w - 380, 62)], 1.5, CYAN, alpha=0.35)
     else:
-        # Solid wings at the sides; the middle stays see-through so the stage name, the
-        # start ring and the labels the screens put there remain readable.
-        c.poly([(0, h), (w, h), (w, 60), (w - 300, 60), (w - 340, 20), (340, 20), (300, 60), (0, 60)],
-               "#1c3252", alpha=0.25, grad=("#2a4870", "#0a1424"))
-        c.poly([(0, h), (300, h), (300, 60), (0, 60)], "#1c3252", alpha=0.95, grad=("#2a4870", "#0a1424"))
-        c.poly([(w - 300, h), (w, h), (w, 60), (w - 300, 60)], "#1c3252", alpha=0.95,
-               grad=("#2a4870", "#0a1424"))
-        c.poly([(300, h), (w - 300, h), (w - 300, h - 18), (300, h - 18)], "#1c3252", alpha=0.95,
-               grad=("#2a4870", "#0a1424"))
-        c.line([(0, 60), (300, 60), (340, 20), (w - 340, 20), (w - 300, 60), (w, 60)], 3, CYAN)
-        c.line([(300, 60), (300, h)], 2, CYAN)
-        c.line([(w - 300, 60), (w - 300, h)], 2, CYAN)
+        # Only the two side consoles are solid, from 96 rows down (below the pedestals of
+        # the plane select); the middle is clear for the stage name, the start ring and the
+        # plane names. The left console has a window where the stage select shows its
+        # "LEVEL" label (at (62, 36), under this frame).
+        edge_l = [(0, 96), (262, 96), (300, 134), (300, h)]
+        edge_r = [(w - x, y) for x, y in edge_l]
+        c.poly([(0, h)] + edge_l, "#1c3252", alpha=0.95, grad=grad)
+        c.poly([(w, h)] + edge_r, "#1c3252", alpha=0.95, grad=grad)
+        c.poly([(300, h), (w - 300, h), (w - 300, h - 10), (300, h - 10)], "#1c3252", alpha=0.95, grad=grad)
+        win = (8, 148, 118, 210)
+        m = np.asarray(c.mask_rect(win, 10), np.float32) / 255 * 0.7
+        c.p *= (1 - m)[..., None]
+        c.a *= (1 - m)
+        ring_m = np.clip(np.asarray(c.mask_rect((win[0] - 3, win[1] - 3, win[2] + 3, win[3] + 3), 12), np.float32)
+                         - np.asarray(c.mask_rect(win, 10), np.float32), 0, 255)
+        c.paint(Image.fromarray(np.uint8(ring_m)), CYAN, alpha=0.5)
+        c.line(edge_l, 3, CYAN)
+        c.line(edge_r, 3, CYAN)
+        c.line([(300, h - 10), (w - 300, h - 10)], 2, CYAN)
     return c.image()
