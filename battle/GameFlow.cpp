@@ -141,6 +141,7 @@ void GameLayer::PL_hit(Vec2 from) {
         Lifenum = 0;
         st.setInteger("Lifenum", 0);
         st.flush();
+        battle::setLabelNumber(lifeLabel, "%2d", Lifenum); // a second hit in the frame must not show -1
         for (int i = 0; i < 10; ++i) {
             long rx = lrand48(), ry = lrand48();
             create_jinbi(1, from, from + Vec2(static_cast<float>(rx % 200) - 100, static_cast<float>(ry % 200) - 100));

@@ -475,8 +475,9 @@ bool GameLayer::init() {
 
 void GameLayer::update(float) {
     auto& st = store();
-    // 1. bomb count
+    // 1. bomb count (a negative stored count reads as none, as at every read of the key)
     DaZhao_num = st.getInteger(skey::DaZhao_num);
+    if (DaZhao_num < 0) DaZhao_num = 0;
     battle::setLabelNumber(bombLabel, "%d", DaZhao_num);
     // 2. frozen
     if (STOP) return;

@@ -13,7 +13,8 @@ eng::Sprite* picture(const std::string& name) {
     else
         s = eng::Sprite::create(name);
     if (!s) {
-        ENG_WARN("screen picture missing, drawing nothing in its place: %s", name.c_str());
+        // The asset caches have logged the missing picture once; a screen built again
+        // (or a button's three states) must not repeat it.
         s = eng::Sprite::create();
     }
     return s;

@@ -284,8 +284,10 @@ else()
     add_test(NAME e2e_window_replay
       COMMAND bash ${_e2e_src}/window_replay.sh $<TARGET_FILE:skyfront> ${CMAKE_SOURCE_DIR}/assets
               ${CMAKE_BINARY_DIR}/e2e/window-replay $<TARGET_FILE:e2e_xshot>)
+    # Frames are paced by the wall clock: these run alone, so the pacing they check is
+    # not slowed by other tests.
     set_tests_properties(e2e_window_journey e2e_window_replay PROPERTIES
-      LABELS host TIMEOUT 240
+      LABELS host TIMEOUT 240 RUN_SERIAL TRUE
       PASS_REGULAR_EXPRESSION "window (journey|replay): all checks passed"
       FAIL_REGULAR_EXPRESSION "FAIL ")
   endif()

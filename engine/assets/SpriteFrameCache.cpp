@@ -270,7 +270,9 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* f, const std::string& name) {
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
     if (it != frames_.end()) return it->second;
-    if (missingLogged_.insert(name).second) ENG_WARN("missing frame: %s", name.c_str());
+    // While a sheet could not be loaded, its frames (which cannot be told apart from
+    // others without it) are not reported one by one: the sheet's line said so.
+    if (missingLogged_.insert(name).second && failedSheets_.empty()) ENG_WARN("missing frame: %s", name.c_str());
     return nullptr;
 }
 

@@ -22,10 +22,14 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist);
     bool isSheetLoaded(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* f, const std::string& name);
-    // Null with one log line ("missing frame: NAME") when unknown.
+    // Null with one log line ("missing frame: NAME") when unknown (no line while a sheet
+    // has failed to load: its frames are among the missing ones).
     SpriteFrame* spriteFrameByName(const std::string& name) const;
     SpriteFrame* getSpriteFrameByName(const std::string& name) const { return spriteFrameByName(name); }
     bool hasFrame(const std::string& name) const;
+    // True once a lookup of `name` failed or its sheet entry was skipped: the fault is
+    // reported, and a fallback load of a picture file by that name stays quiet.
+    bool wasReportedMissing(const std::string& name) const { return missingLogged_.count(name) != 0; }
     void removeAll();
     std::size_t count() const { return frames_.size(); }
 private:

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -33,8 +34,13 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     std::string why;
     if (!path.empty()) {
         if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
+            // PNGs with alpha usually decode straight to RGBA32: no second copy then.
+            if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
+                converted = loaded;
+            } else {
+                converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(loaded);
+            }
         } else if (FileUtils::instance().exists(name)) {
             why = std::string(" (unreadable: ") + IMG_GetError() + ")";
         }
@@ -42,6 +48,9 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (!converted || converted->w <= 0 || converted->h <= 0) {
         if (converted) SDL_FreeSurface(converted);
         reportedMissing().insert(name);
+        // A picture asked for by the name of a sheet frame that is already reported
+        // missing (the usual frame-then-file fallback) is the same fault: no second line.
+        if (why.empty() && SpriteFrameCache::instance().wasReportedMissing(name)) return nullptr;
         ENG_WARN("missing picture: %s%s", name.c_str(), why.c_str());
         return nullptr;
     }

@@ -76,8 +76,30 @@ void AudioService::end() {
 }
 
 void AudioService::record(AudioRequest r) {
-    if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin(), requests_.begin() + (requests_.size() - kMaxRequests + 1));
-    requests_.push_back(std::move(r));
+    if (ring_.size() < kMaxRequests) {
+        ring_.push_back(std::move(r));
+    } else {
+        ring_[ringHead_] = std::move(r);
+        ringHead_ = (ringHead_ + 1) % kMaxRequests;
+    }
+    requestsStale_ = true;
+}
+
+const std::vector<AudioRequest>& AudioService::requests() const {
+    if (requestsStale_) {
+        requests_.clear();
+        requests_.reserve(ring_.size());
+        for (std::size_t i = 0; i < ring_.size(); ++i) requests_.push_back(ring_[(ringHead_ + i) % ring_.size()]);
+        requestsStale_ = false;
+    }
+    return requests_;
+}
+
+void AudioService::clearRequests() {
+    ring_.clear();
+    ringHead_ = 0;
+    requests_.clear();
+    requestsStale_ = false;
 }
 
 void AudioService::reportFailure(const std::string& path, const char* what) {

@@ -41,8 +41,8 @@ public:
     float getEffectsVolume() const { return effectsVolume_; }
 
     // Requests in order, at most the last 256.
-    const std::vector<AudioRequest>& requests() const { return requests_; }
-    void clearRequests() { requests_.clear(); }
+    const std::vector<AudioRequest>& requests() const;
+    void clearRequests();
     // Decodes a file fully through the backend (used by the asset check).
     bool canDecode(const std::string& path);
 private:
@@ -56,7 +56,12 @@ private:
     void* music_ = nullptr;
     std::string musicPath_;
     std::map<std::string, void*> effects_;
-    std::vector<AudioRequest> requests_;
+    // The record is a ring (recording is on every effect of a battle, so it must not shift
+    // the whole list each time); requests() lays it out in order when asked.
+    std::vector<AudioRequest> ring_;
+    std::size_t ringHead_ = 0; // oldest entry once the ring is full
+    mutable std::vector<AudioRequest> requests_;
+    mutable bool requestsStale_ = false;
     std::set<std::string> failed_; // paths that could not be loaded (logged once each)
 };
 

@@ -13,7 +13,12 @@ struct LogState {
     std::mutex mu;
     bool quiet = false;
     LogLevel min = LogLevel::Info;
+    // A ring of the last kHistoryMax lines (no shifting on every line once it is full);
+    // logHistory() lays it out oldest first when asked.
+    std::vector<std::string> ring;
+    std::size_t head = 0;
     std::vector<std::string> history;
+    bool stale = false;
     int warnings = 0;
 };
 
@@ -55,8 +60,13 @@ void logf(LogLevel level, const char* fmt, ...) {
     std::lock_guard<std::mutex> lock(s.mu);
     std::string line = std::string(levelName(level)) + ": " + text;
     if (!s.quiet && level >= s.min) std::fprintf(stderr, "%s\n", line.c_str());
-    if (s.history.size() >= kHistoryMax) s.history.erase(s.history.begin());
-    s.history.push_back(std::move(line));
+    if (s.ring.size() < kHistoryMax) {
+        s.ring.push_back(std::move(line));
+    } else {
+        s.ring[s.head] = std::move(line);
+        s.head = (s.head + 1) % kHistoryMax;
+    }
+    s.stale = true;
     if (level == LogLevel::Warn || level == LogLevel::Error) ++s.warnings;
 }
 
@@ -70,10 +80,23 @@ void setLogLevel(LogLevel min) {
     state().min = min;
 }
 
-const std::vector<std::string>& logHistory() { return state().history; }
+const std::vector<std::string>& logHistory() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.stale) {
+        s.history.clear();
+        s.history.reserve(s.ring.size());
+        for (std::size_t i = 0; i < s.ring.size(); ++i) s.history.push_back(s.ring[(s.head + i) % s.ring.size()]);
+        s.stale = false;
+    }
+    return s.history;
+}
 
 void clearLogHistory() {
     std::lock_guard<std::mutex> lock(state().mu);
+    state().ring.clear();
+    state().head = 0;
+    state().stale = false;
     state().history.clear();
     state().warnings = 0;
 }

@@ -87,7 +87,7 @@ struct BlendCopy {
     static constexpr bool kCopy = true;
     void one(uint32_t& d, uint32_t s) const { d = s; }
 #if defined(__SSE2__)
-    __m128i four(__m128i, __m128i s) const { return s; }
+    void four(uint32_t* d, __m128i s) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s); }
 #endif
 };
 
@@ -121,10 +121,17 @@ struct BlendOp {
         else over(d, s);
     }
 #if defined(__SSE2__)
-    __m128i four(__m128i d, __m128i s) const {
+    void four(uint32_t* d, __m128i s) const {
+        if (allClear(s)) return;
+        auto* dp = reinterpret_cast<__m128i*>(d);
         if constexpr (kMod) s = modulate4(s, f);
-        if constexpr (kAdd) return add4(d, s);
-        else return over4(d, s);
+        if constexpr (kAdd) {
+            _mm_storeu_si128(dp, add4(_mm_loadu_si128(dp), s));
+        } else {
+            // Four opaque texels simply replace the destination.
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_set1_epi32(-1))) & 0x8888;
+            _mm_storeu_si128(dp, opaque == 0x8888 ? s : over4(_mm_loadu_si128(dp), s));
+        }
     }
 #endif
 };
@@ -138,12 +145,7 @@ inline void spanRun(uint32_t* d, const uint32_t* s, int n, const B& b) {
     }
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (allClear(sv)) continue;
-        auto* dp = reinterpret_cast<__m128i*>(d + i);
-        _mm_storeu_si128(dp, b.four(_mm_loadu_si128(dp), sv));
-    }
+    for (; i + 4 <= n; i += 4) b.four(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
 #endif
     for (; i < n; ++i) b.one(d[i], s[i]);
 }
@@ -155,10 +157,7 @@ inline void spanFetch(uint32_t* d, int n, Next&& next, const B& b) {
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
         const uint32_t s0 = next(), s1 = next(), s2 = next(), s3 = next();
-        const __m128i sv = _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3));
-        auto* dp = reinterpret_cast<__m128i*>(d + i);
-        if constexpr (B::kCopy) _mm_storeu_si128(dp, sv);
-        else if (!allClear(sv)) _mm_storeu_si128(dp, b.four(_mm_loadu_si128(dp), sv));
+        b.four(d + i, _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)));
     }
 #endif
     for (; i < n; ++i) b.one(d[i], next());

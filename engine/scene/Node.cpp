@@ -117,7 +117,8 @@ void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
-        ENG_WARN("addChild: null child ignored");
+        // What a missing picture leaves behind; the asset's own line has said so.
+        ::eng::logf(::eng::LogLevel::Debug, "addChild: null child ignored");
         return;
     }
     if (child->parent_) {

@@ -13,15 +13,51 @@ Scheduler& Scheduler::instance() {
 }
 
 Scheduler::Entry* Scheduler::findLive(Node* target, const std::string& key) {
-    for (Entry& e : entries_)
-        if (!e.removed && e.target == target && e.key == key) return &e;
-    for (Entry& e : pending_)
-        if (!e.removed && e.target == target && e.key == key) return &e;
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return nullptr;
+    for (Entry* e : it->second)
+        if (e->key == key) return e;
     return nullptr;
 }
 
 const Scheduler::Entry* Scheduler::findLive(Node* target, const std::string& key) const {
     return const_cast<Scheduler*>(this)->findLive(target, key);
+}
+
+// Takes a live entry out of the index; it stays in its vector, marked, until compact().
+void Scheduler::markRemoved(Entry* e) {
+    if (e->removed) return;
+    e->removed = true;
+    --live_;
+    ++removedSinceCompact_;
+    auto it = byTarget_.find(e->target);
+    if (it == byTarget_.end()) return;
+    std::vector<Entry*>& v = it->second;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] == e) {
+            v[i] = v.back();
+            v.pop_back();
+            break;
+        }
+    if (v.empty()) byTarget_.erase(it);
+}
+
+// Drops the removed entries from entries_, keeping the order of the others. Their
+// callbacks are destroyed only once the vector is consistent again: a callback's
+// captures may release a node whose destructor unschedules more.
+void Scheduler::compact() {
+    removedSinceCompact_ = 0;
+    std::vector<std::unique_ptr<Entry>> dead;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i]->removed) dead.push_back(std::move(entries_[i]));
+        else {
+            if (out != i) entries_[out] = std::move(entries_[i]);
+            ++out;
+        }
+    }
+    entries_.resize(out);
+    dead.clear();
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
@@ -32,7 +68,10 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback cb, floa
         e->interval = interval; // already scheduled: only the interval changes
         return;
     }
-    Entry e{target, key, std::move(cb), interval, delay, 0.0, repeat, 0, paused, false, delay > 0, nextOrder_++};
+    auto e = std::make_unique<Entry>(
+        Entry{target, key, std::move(cb), interval, delay, 0.0, repeat, 0, paused, false, delay > 0, nextOrder_++});
+    byTarget_[target].push_back(e.get());
+    ++live_;
     if (updating_) pending_.push_back(std::move(e));
     else entries_.push_back(std::move(e));
 }
@@ -40,56 +79,58 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback cb, floa
 void Scheduler::unschedule(Node* target, const std::string& key) {
     Entry* e = findLive(target, key);
     if (!e) return;
-    e->removed = true;
-    dirty_ = true;
+    markRemoved(e);
     if (!updating_) {
-        // Drop it now; the callback is not running.
-        auto rm = [&](std::vector<Entry>& v) {
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& x) { return x.removed; }), v.end());
-        };
-        rm(entries_);
-        dirty_ = false;
+        // Not running: its callback goes now (after this call's bookkeeping is done).
+        Callback gone = std::move(e->cb);
+        e->cb = nullptr;
+        if (removedSinceCompact_ > 64 && removedSinceCompact_ > entries_.size() / 2) compact();
     }
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
-    bool any = false;
-    for (Entry& e : entries_)
-        if (e.target == target && !e.removed) e.removed = any = true;
-    for (Entry& e : pending_)
-        if (e.target == target && !e.removed) e.removed = any = true;
-    if (!any) return;
-    dirty_ = true;
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    std::vector<Entry*> mine = std::move(it->second);
+    byTarget_.erase(it);
+    for (Entry* e : mine) {
+        e->removed = true;
+        --live_;
+        ++removedSinceCompact_;
+    }
     if (!updating_) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& x) { return x.removed; }),
-                       entries_.end());
-        dirty_ = false;
+        std::vector<Callback> gone;
+        gone.reserve(mine.size());
+        for (Entry* e : mine) {
+            gone.push_back(std::move(e->cb));
+            e->cb = nullptr;
+        }
+        if (removedSinceCompact_ > 64 && removedSinceCompact_ > entries_.size() / 2) compact();
     }
 }
 
 bool Scheduler::isScheduled(Node* target, const std::string& key) const { return findLive(target, key) != nullptr; }
 
 void Scheduler::pauseTarget(Node* target) {
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = true;
-    for (Entry& e : pending_)
-        if (e.target == target) e.paused = true;
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    for (Entry* e : it->second) e->paused = true;
 }
 
 void Scheduler::resumeTarget(Node* target) {
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = false;
-    for (Entry& e : pending_)
-        if (e.target == target) e.paused = false;
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    for (Entry* e : it->second) e->paused = false;
 }
 
 void Scheduler::update(float dt) {
+    if (removedSinceCompact_) compact();
     updating_ = true;
     const double step = dt;
     // Only entries present when the pass starts run; new ones wait in pending_. A
     // callback may unschedule anything: entries are only marked, and dropped after.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
+        Entry& e = *entries_[i];
         if (e.removed || e.paused) continue;
         e.elapsed += step;
         float passed;
@@ -110,44 +151,42 @@ void Scheduler::update(float dt) {
         }
         bool last = e.repeat != kRepeatForever && e.runs >= e.repeat;
         ++e.runs;
-        if (last) {
-            e.removed = true; // before the call, so it may schedule the same key again
-            dirty_ = true;
-        }
-        // entries_ does not grow during the pass, so `e` stays valid through the call.
+        if (last) markRemoved(&e); // before the call, so it may schedule the same key again
+        // entries_ does not change during the pass and entries live on the heap, so `e`
+        // stays valid through the call.
         e.cb(passed);
     }
     updating_ = false;
-    if (dirty_) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& x) { return x.removed; }),
-                       entries_.end());
-        dirty_ = false;
-    }
+    compact();
     if (!pending_.empty()) {
-        for (Entry& p : pending_)
-            if (!p.removed) entries_.push_back(std::move(p));
+        std::vector<std::unique_ptr<Entry>> dead;
+        for (auto& p : pending_) {
+            if (p->removed) dead.push_back(std::move(p));
+            else entries_.push_back(std::move(p));
+        }
         pending_.clear();
+        dead.clear();
     }
 }
 
 void Scheduler::removeAll() {
+    byTarget_.clear();
+    live_ = 0;
     if (updating_) {
-        for (Entry& e : entries_) e.removed = true;
-        for (Entry& e : pending_) e.removed = true;
-        dirty_ = true;
+        for (auto& e : entries_) e->removed = true;
+        for (auto& e : pending_) e->removed = true;
+        ++removedSinceCompact_;
         return;
     }
+    std::vector<std::unique_ptr<Entry>> dead = std::move(entries_);
+    std::vector<std::unique_ptr<Entry>> deadPending = std::move(pending_);
     entries_.clear();
     pending_.clear();
+    removedSinceCompact_ = 0;
+    dead.clear();
+    deadPending.clear();
 }
 
-std::size_t Scheduler::count() const {
-    std::size_t n = 0;
-    for (const Entry& e : entries_)
-        if (!e.removed) ++n;
-    for (const Entry& e : pending_)
-        if (!e.removed) ++n;
-    return n;
-}
+std::size_t Scheduler::count() const { return live_; }
 
 } // namespace eng

@@ -3,7 +3,9 @@
 // were scheduled. A callback may unschedule itself or others, or schedule new ones
 // (which first run in the next frame), while the scheduler runs.
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -38,13 +40,21 @@ private:
         bool paused, removed, useDelay;
         unsigned long order;
     };
-    std::vector<Entry> entries_;
-    std::vector<Entry> pending_; // scheduled while running; they join after this pass
+    // Entries live on the heap so that the per-target index can point at them. Run order
+    // is the order of entries_ (then pending_, which joins after the pass). Removed
+    // entries are only marked and leave the vectors at the next compaction, so removing a
+    // target's entries costs its own entries, not all of them.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::unique_ptr<Entry>> pending_; // scheduled while running; they join after this pass
+    std::unordered_map<Node*, std::vector<Entry*>> byTarget_; // live (not removed) entries
+    std::size_t live_ = 0;
+    std::size_t removedSinceCompact_ = 0;
     unsigned long nextOrder_ = 0;
     bool updating_ = false;
-    bool dirty_ = false;
     Entry* findLive(Node* target, const std::string& key);
     const Entry* findLive(Node* target, const std::string& key) const;
+    void markRemoved(Entry* e);
+    void compact();
 };
 
 } // namespace eng

@@ -357,3 +357,37 @@ TEST_F(BattleTest, PlaneTwoLasersOutFromTheFirstFrameAtFirepowerSeven) {
     EXPECT_EQ(g->laserList.size(), 2u);
     EXPECT_TRUE(g->laserDone[0]);
 }
+
+TEST_F(BattleTest, DragAppliesFirstThenAHeldKeyAddsItsStep) {
+    GameLayer* g = openBattle(3);
+    runUntilStarted(g);
+    auto& td = eng::TouchDispatcher::instance();
+    Vec2 p0 = g->plane->getPosition();
+    sendHostKey(HostKey::Up1);
+    td.dispatch(eng::TouchPhase::Began, 1, Vec2(640, 300));
+    td.dispatch(eng::TouchPhase::Moved, 1, Vec2(700, 300));
+    frames(1);
+    EXPECT_FLOAT_EQ(g->plane->getPositionX(), p0.x + 60);
+    EXPECT_FLOAT_EQ(g->plane->getPositionY(), p0.y + 10);
+    sendHostKey(HostKey::Up2);
+    td.dispatch(eng::TouchPhase::Ended, 1, Vec2(700, 300));
+}
+
+TEST_F(BattleTest, HudBadgesShowEmptyStocks) {
+    store().setInteger("fiyici_game", 1);
+    store().setInteger("pl_hp", -1);
+    store().setInteger("DaZhao_num", -2);
+    GameLayer* g = openBattle(3);
+    frames(1);
+    EXPECT_FALSE(g->armourOn);
+    EXPECT_TRUE(g->armourList.empty());
+    EXPECT_TRUE(g->bujiArmour->isVisible());
+    EXPECT_TRUE(g->bujiBomb->isVisible());
+    EXPECT_FALSE(g->bombLabel->isVisible());
+    EXPECT_EQ(DaZhao_num, 0);
+    store().setInteger("DaZhao_num", 3);
+    frames(1);
+    EXPECT_FALSE(g->bujiBomb->isVisible());
+    EXPECT_TRUE(g->bombLabel->isVisible());
+    EXPECT_EQ(g->bombLabel->getString(), "3");
+}

@@ -89,6 +89,7 @@ TEST_F(FlowTest, LastLifeSpillsCoinsAndOpensOneResultScreen) {
     EXPECT_TRUE(g->gameOver);
     EXPECT_TRUE(STOP);
     EXPECT_EQ(store().getInteger("Lifenum"), 0);
+    EXPECT_EQ(g->lifeLabel->getString(), " 0");
     EXPECT_EQ(coinsOnMap(g) - before, 20);
     frames(39);
     EXPECT_FALSE(PopupLayer_boll);

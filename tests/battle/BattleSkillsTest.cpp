@@ -326,3 +326,22 @@ TEST_F(SkillsTest, BeamsAndLasersNeverFinishABoss) {
     EXPECT_GT(boss->hp, 0);
     EXPECT_TRUE(g->enemyList.contains(boss));
 }
+
+TEST_F(SkillsTest, BeamLockedOnABossHurtsOnlyOnceTheCountdownShowsAndNeverFinishesIt) {
+    GameLayer* g = open(8, 1);
+    quiet(g);
+    enemySprite* boss = standing(g, Vec2(300, 500), 12);
+    ASSERT_NE(boss, nullptr);
+    float start = boss->hp;
+    g->fireBeam(0, 1);
+    frames(30);
+    EXPECT_FLOAT_EQ(boss->hp, start); // locked, but no countdown yet
+    g->bossTimerShown = true;
+    frames(13); // two ticks of 0.1 s
+    EXPECT_FLOAT_EQ(boss->hp, start - 2);
+    boss->hp = 1;
+    frames(30);
+    EXPECT_GT(boss->hp, 0);
+    EXPECT_TRUE(g->enemyList.contains(boss));
+    EXPECT_EQ(g->killCount, 0);
+}

@@ -93,14 +93,14 @@ xdotool windowfocus --sync "$WID" 2>/dev/null || true
 sleep 0.5
 shot 01_logo
 awk -v m="$MEAN" 'BEGIN { exit !(m > 230) }'; check $? "the logo (white) is in the window first"
-sleep 3 # the logo's 120 frames
+sleep 2.5 # the rest of the logo's 120 frames
 shot 02_menu
 differs 01_logo 02_menu 0.3; check $? "the main menu replaced the logo"
 
 # ---- menu -> stage select with the daily reward -> claim ----
-key Return; sleep 1 # reveal
+key Return; sleep 0.8 # reveal (30 frames)
 shot 03_menu_revealed
-key Return; sleep 1.5 # start
+key Return; sleep 1.2 # start
 shot 04_daily_reward
 differs 03_menu_revealed 04_daily_reward 0.3; check $? "Enter on start opened the stage select"
 [ "$(value nowIndex)" = 1 ]; check $? "the stage select wrote nowIndex 1"
@@ -108,15 +108,15 @@ key Return # claim
 wait_change jinbi_num 20000 5; check $? "the claim added coins on disk ($(value jinbi_num))"
 [ "$(value year)-$(value month)-$(value day)" = "$(date +%Y-%-m-%-d)" ]; check $? "the claim stored today's date"
 coins=$(value jinbi_num)
-sleep 3 # the panel's close
+sleep 2 # the panel closes within about 70 frames
 shot 05_stage_select
 differs 04_daily_reward 05_stage_select 0.1; check $? "the reward panel closed"
 
 # ---- stage 1 -> plane select -> launch -> upgrades ----
-key Return; sleep 1.5
+key Return; sleep 1
 shot 06_plane_select
 differs 05_stage_select 06_plane_select 0.3; check $? "Enter on stage 1 opened the plane select"
-key Return Right Return; sleep 3 # the plane flies off, the upgrade screen opens
+key Return Right Return; sleep 2 # the plane flies off (about 55 frames), the upgrade screen opens
 shot 07_upgrades
 differs 06_plane_select 07_upgrades 0.3; check $? "the launch opened the upgrade screen"
 key Return # buy firepower 9
@@ -126,16 +126,16 @@ wait_value HL_LV 9 5; check $? "firepower 9 bought on disk"
 # ---- battle, pause, continue ----
 key Up Return
 wait_value fiyici_game 1 5; check $? "next built the battle (fiyici_game 1 on disk)"
-sleep 3
+sleep 2
 shot 08_battle
 battle_mean=$MEAN
-key Escape; sleep 1
+key Escape; sleep 0.5
 shot 09_pause
-sleep 1
+sleep 0.5
 shot 09_pause_later
 awk -v p="$MEAN" -v b="$battle_mean" 'BEGIN { exit !(p < b) }'; check $? "the pause panel darkens the battle"
 same 09_pause 09_pause_later; check $? "nothing moves while paused"
-key Return; sleep 1 # continue
+key Return; sleep 0.5 # continue
 shot 10_continued
 differs 09_pause_later 10_continued 0.2; check $? "continue brought the battle back"
 
@@ -146,20 +146,27 @@ shot 11_card_flip
 won_coins=$(value jinbi_num)
 key Return
 wait_value selectIndex 2 5; check $? "Enter turned a card (selectIndex 2 on disk)"
-sleep 8 # the other five cards turn
-shot 12_cards_revealed
+wait_change jinbi_num "$won_coins" 10 # the big card shows, then its coins are credited
 prize=$(( $(value jinbi_num) - won_coins ))
+sleep 3 # the other five cards turn
+shot 12_cards_revealed
 [ $prize -ge 100 ] && [ $prize -le 600 ]; check $? "the card's prize is on disk ($prize coins)"
 
 # ---- back to the stage select, the menu, the lobby ----
-key Escape; sleep 1.5
+key Escape; sleep 1
 shot 13_stage_select
 differs 12_cards_revealed 13_stage_select 0.3; check $? "Back left the card flip"
-key Escape; sleep 1.5
+key BackSpace; sleep 1 # the second Back key
 shot 14_menu
 differs 13_stage_select 14_menu 0.3; check $? "Back on the stage select opened the menu"
 key Escape; sleep 0.5
-grep -q "DaTing: no host lobby available" "$LOG"; check $? "Back on the menu asked for the host's lobby"
+[ "$(grep -c "DaTing: no host lobby available" "$LOG")" = 1 ]; check $? "Back on the menu asked for the host's lobby"
+# The mouse is the touch screen: reveal the menu and click its exit item (440, 97 in
+# design points, origin bottom left; the window shows the design space 1:1).
+key Return; sleep 0.8
+xdotool mousemove --window "$WID" 440 $((720 - 97)) click 1
+sleep 0.5
+[ "$(grep -c "DaTing: no host lobby available" "$LOG")" = 2 ]; check $? "a click on the menu's exit item asked for the lobby"
 
 # ---- close the window; pacing and the recording ----
 kill -TERM "$game_pid"

@@ -15,6 +15,7 @@ struct StageRow {
 };
 
 const StageRow kStages[] = {
+    {1, 486, {{2, 1}, {12, 1}}}, // stage 1 as its tables give it
     {2, 244, {{15, 5}, {16, 1}}},
     {3, 422, {{17, 2}, {20, 1}}},
     {4, 858, {{18, 54}, {19, 54}, {23, 342}, {25, 1}}},
@@ -24,6 +25,26 @@ const StageRow kStages[] = {
     {8, 101, {{35, 12}, {36, 1}}},
     {9, 2241, {{18, 794}, {19, 736}}},
 };
+
+// Kind counts of a stage played on the interpreter alone, over the same path the map
+// takes in a battle (Y 0 while the entry runs, then down by 0.5 a frame to the limit;
+// stage 9: 11552 frames of its clock).
+std::map<int, int> scriptKinds(int stage) {
+    enemies::ScriptState st;
+    std::map<int, int> kinds;
+    auto count = [&](const enemies::SpawnCall& c) { kinds[c.kind]++; };
+    if (stage == 9) {
+        for (int f = 0; f < 11552; ++f) enemies::runStageScript(9, st, 0, false, count);
+        return kinds;
+    }
+    float y = 0;
+    for (int f = 0; f < 90; ++f)
+        if (enemies::runStageScript(stage, st, y, false, count)) y = -1;
+    const float limit = (stage == 8) ? -1030.0f : -2780.0f;
+    for (float my = -0.5f; my >= limit; my -= 0.5f) enemies::runStageScript(stage, st, my, false, count);
+    if (stage == 7) kinds[6] += 8; // the standing tanks the battle screen makes
+    return kinds;
+}
 
 } // namespace
 
@@ -67,6 +88,12 @@ TEST_P(StageCountTest, MakesTheStageTablesCounts) {
     EXPECT_EQ(g->spawnCount, row.total);
     for (const auto& [kind, count] : row.telling) EXPECT_EQ(g->spawnByKind[kind], count) << "kind " << kind;
     EXPECT_EQ(g->spawnByKind[0], 0);
+    // The battle made exactly what its table says, kind by kind.
+    const std::map<int, int> expected = scriptKinds(row.stage);
+    for (int k = 1; k <= 40; ++k) {
+        const auto it = expected.find(k);
+        EXPECT_EQ(g->spawnByKind[k], it == expected.end() ? 0 : it->second) << "kind " << k;
+    }
     if (row.stage != 9) {
         // Once the map stands at its limit nothing more is made.
         const int made = g->spawnCount;
@@ -244,4 +271,19 @@ TEST(StageScript, StageNineOpeningHappensOnceThenTheLoopRepeats) {
     // counters happen to stand when a pass begins).
     EXPECT_NEAR(perPass[1], perPass[0], 10);
     EXPECT_NEAR(perPass[2], perPass[0], 10);
+}
+
+TEST(StageScript, TriggersFireAgainWhileTheMapStandsOnTheirValue) {
+    enemies::ScriptState st;
+    int made = 0;
+    for (int f = 0; f < 3; ++f)
+        enemies::runStageScript(1, st, -10, false, [&](const enemies::SpawnCall& c) {
+            EXPECT_EQ(c.kind, 1);
+            ++made;
+        });
+    EXPECT_EQ(made, 3);
+    // Y -1 (where stages 1, 2 and 4 wait after their first group) and stages out of range
+    // make nothing.
+    for (int stage : {1, 2, 3, 4, 5, 6, 7, 8, 0, 10})
+        EXPECT_FALSE(enemies::runStageScript(stage, st, -1, false, [&](const enemies::SpawnCall&) { ADD_FAILURE(); }));
 }

@@ -239,20 +239,22 @@ TEST_F(AssetFaultTest, IntactAssetsLogNoWarning) {
 struct Fault {
     const char* name;
     std::function<void(const fs::path&)> breakIt;
-    const char* expectedLine; // the one line that must appear (a part of it)
+    const char* expectedLine; // the one line that must appear (a part of it); a frame taken
+                              // out of a sheet shows as a picture: screens fall back from
+                              // the frame to a file of the same name
     const char* mentions;     // what no other line may name
 };
 
 TEST_F(AssetFaultTest, EachBrokenAssetGivesOneLineAndTheGameGoesOn) {
     const Fault faults[] = {
         {"deleted menu frame", [](const fs::path& a) { deleteFrame(a / "mainlayer.plist", "menu_bangzhu.png"); },
-         "missing frame: menu_bangzhu.png", "menu_bangzhu.png"},
+         "missing picture: menu_bangzhu.png", "menu_bangzhu.png"},
         {"deleted battle frame", [](const fs::path& a) { deleteFrame(a / "mainlayer.plist", "yun1.png"); },
-         "missing frame: yun1.png", "yun1.png"},
+         "missing picture: yun1.png", "yun1.png"},
         {"truncated sheet picture", [](const fs::path& a) { truncateFile(a / "zd/pzd.png"); },
          "missing picture: zd/pzd.png (unreadable", "pzd"},
-        {"truncated background", [](const fs::path& a) { truncateFile(a / "main.jpg"); },
-         "missing picture: main.jpg (unreadable", "main.jpg"},
+        {"truncated battle picture", [](const fs::path& a) { truncateFile(a / "xulitiao.png"); },
+         "missing picture: xulitiao.png (unreadable", "xulitiao.png"},
         {"bad rectangle", [](const fs::path& a) { badRectangle(a / "mainlayer.plist", "yun1.png"); },
          "frame yun1.png skipped", "yun1.png"},
         {"missing sheet", [](const fs::path& a) { fs::remove(a / "txes.plist"); }, "missing file: txes.plist",

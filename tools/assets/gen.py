@@ -41,9 +41,13 @@ def sheet_mainlayer():
         f["hp%d.png" % k] = ui.gauge_segment(k)
     f["shangchengback.png"] = ui.round_button(50, "#2a6aa0", ui.icon_pause)
     f["buji.png"] = ui.button(60, 30, "EMPTY", "#d02020", size=13)
+    # cao.png sits at (151, 690) with the kill-ratio fill hanging from its lower edge
+    # (x 83.., rows 39..52 of the screen) and the coin icon over its right half, so it is a
+    # caption tab for the bar rather than a box around it.
     c = Canvas(160, 30, 2)
-    c.rect((1, 1, 159, 29), "#38c8ff", r=8, bevel=1.0)
-    c.rect((4, 4, 156, 26), "#04080e", r=6)
+    c.rect((1, 1, 159, 29), "#38c8ff", r=8, alpha=0.9, bevel=1.0)
+    c.rect((3, 3, 157, 27), "#04080e", r=6, alpha=0.85)
+    ui.label(c, (42, 15), "KILLS", 16, "#a0ffb0", stroke=1.5)
     f["cao.png"] = c.image()
     c = Canvas(30, 30, 4)
     ui.icon_coin(c, 15, 15, 13)
@@ -145,7 +149,7 @@ def sheet_mainlayer():
     c = ui.panel(700, 480, "VIP MEMBERSHIP", trim=ui.GOLD)
     for i, (t, col) in enumerate([("Every enemy starts with", "#ffffff"), ("HALF ITS HIT POINTS", ui.GOLD),
                                   ("for as long as you play.", "#ffffff"), ("One-time price: 30000 coins", "#a0e0ff")]):
-        ui.label(c, (350, 140 + i * 52), t, 34 if i == 1 else 28, col, stroke=2)
+        ui.label(c, (350, 165 + i * 58), t, 36 if i == 1 else 30, col, stroke=2)
     ui.label(c, (350, 445), "BACK: close", 20, "#a0c0e0", stroke=1)
     f["VIPBJ.png"] = c.image()
     f["viptext1.png"] = ui.notice(400, 100, "BECOME A VIP FIRST", color="#ffc830")
@@ -383,8 +387,8 @@ def standalone(out):
 def condensed_word(word, w, h):
     """The result title comes in two 80 x 80 halves 80 points apart: draw each word tall
     and squeeze it to the width, so the title reads from across the room."""
-    big = Canvas(w * 2, h, 2)
-    ui.label(big, (w, h / 2 + 2), word, 64, "#ffffff", max_w=w * 2.1, stroke=3, stroke_color="#300000",
+    big = Canvas(w * 5 // 2, h, 2)
+    ui.label(big, (w * 5 / 4, h / 2 + 2), word, 72, "#ffffff", max_w=w * 2.25, stroke=3.5, stroke_color="#300000",
              grad=("#ffe0d0", "#ff4030"))
     return big.image().resize((w, h), Image.LANCZOS)
 

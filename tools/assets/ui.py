@@ -41,7 +41,10 @@ def panel(w, h, title=None, trim=CYAN, fill=NAVY, r=18, ss=2, alpha=0.94):
     c = Canvas(w, h, ss)
     c.rect((1, 1, w - 1, h - 1), trim, r=r, alpha=alpha, bevel=1.0, blur=2)
     c.rect((5, 5, w - 5, h - 5), fill, r=r - 3, alpha=alpha, grad=(mix_hex(fill, "#ffffff", 0.12), NAVY2))
-    c.rect((9, 9, w - 9, h * 0.35), "#ffffff", r=r - 6, alpha=0.05)
+    # soft sheen over the top: it fades out instead of ending in an edge behind the text
+    m = np.asarray(c.mask_rect((9, 9, w - 9, h - 9), r - 6), np.float32)
+    fade = np.clip(1 - (np.arange(c.H, dtype=np.float32) / c.ss - 9) / (h * 0.4), 0, 1)
+    c.paint(Image.fromarray(np.uint8(m * fade[:, None])), "#ffffff", alpha=0.07)
     for x, y in ((16, 16), (w - 16, 16), (16, h - 16), (w - 16, h - 16)):
         c.circle(x, y, 3, trim)
     if title:
@@ -194,17 +197,26 @@ def hud_panel(left=True):
         inner = [(w - x, y) for x, y in inner]
     c.poly(inner, NAVY2, alpha=0.75)
     if left:
-        # slot for the charge bar (node x 80, y 11..84 from the bottom)
-        c.rect((76, h - 88, 119, h - 7), "#04080e", r=5, bevel=-1.0)
-        label(c, (97, 28), "CHARGE", 13, CYAN)
-        label(c, (44, 58), "BOMB", 14, GOLD)
-        icon_bomb(c, 44, 94, 18)
-        c.rect((132, 44, 186, 116), "#04080e", r=8, alpha=0.6)
+        # The bomb button (centre (38, 34)) and the charge button (centre (38.5, 112)) sit
+        # over the left column, so it carries only their sockets. The bomb count is drawn
+        # at x 90, rows 34..60; the charge bar at x 80, rows 66..139. The words go in the
+        # free right column.
+        for cy in (34, 112):
+            c.circle(38, cy, 38, CYAN, alpha=0.7)
+            c.circle(38, cy, 35, "#04080e")
+        c.rect((82, 29, 134, 63), "#04080e", r=6, bevel=-1.0)
+        c.rect((76, 64, 119, 144), "#04080e", r=5, bevel=-1.0)
+        icon_bomb(c, 163, 28, 11)
+        label(c, (163, 52), "BOMBS", 15, GOLD, max_w=58)
+        icon_bolt(c, 163, 92, 12)
+        label(c, (163, 118), "CHARGE", 15, CYAN, max_w=58)
     else:
-        label(c, (100, 28), "ARMOUR", 14, CYAN)
-        for k in range(5):
-            c.rect((30 + k * 30, 60, 52 + k * 30, 70), CYAN if k < 3 else "#203040", r=3)
-        label(c, (100, 110), "SKYFRONT", 18, "#8ab0d0")
+        # The armour button (centre (152.5, 103)) carries the real gauge ring; the panel
+        # holds its socket and the name.
+        c.circle(152.5, 103, 34, CYAN, alpha=0.7)
+        c.circle(152.5, 103, 31, "#04080e")
+        icon_shield(c, 66, 64, 20)
+        label(c, (66, 106), "ARMOUR", 19, CYAN, max_w=100)
     return c.image()
 
 
