@@ -23,6 +23,12 @@ namespace skyfront {
 // the same, so a replay from another id is refused. Raise the number whenever a change
 // of the rules makes old recordings play out differently (the pinned state hashes of
 // tests/e2e_replay.cmake fail loudly when that happens).
+// A build may define SKYFRONT_BUILD_ID (for example a hash of the rule sources made at
+// build time) to replace the number.
+#ifdef SKYFRONT_BUILD_ID
+inline constexpr const char* kReplayBuildId = SKYFRONT_BUILD_ID;
+#else
 inline constexpr const char* kReplayBuildId = "skyfront-rules-1";
+#endif
 
 } // namespace skyfront

@@ -10,6 +10,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(env_run ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}")
+  execute_process(COMMAND "${EXE}" --build-id OUTPUT_VARIABLE BUILD_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
 
   # run(OUT_VAR RC_VAR args...): the runner with the repository's assets; stdout and
   # stderr together in OUT_VAR.
@@ -245,7 +246,7 @@ else()
       add_test(NAME e2e_${mode}
         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> -DASSETS=${CMAKE_SOURCE_DIR}/assets
                 -DSRC=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/e2e/${mode} -DMODE=${mode}
-                -DBUILD_ID=skyfront-rules-1 -P ${CMAKE_CURRENT_LIST_FILE})
+                -P ${CMAKE_CURRENT_LIST_FILE})
       set_tests_properties(e2e_${mode} PROPERTIES TIMEOUT 300)
     endforeach()
   endif()

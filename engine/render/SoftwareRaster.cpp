@@ -195,6 +195,14 @@ inline int clampToInt(double v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
+// ceil(v) clamped into [lo, hi], without a library call (this runs for every row).
+inline int ceilClamped(double v, int lo, int hi) {
+    if (!(v > lo)) return lo; // also NaN
+    if (v >= hi) return hi;
+    const int t = static_cast<int>(v); // v > lo >= 0 here: truncation is floor
+    return t < v ? t + 1 : t;
+}
+
 // Calls fn(y, x0, x1) for every row of the convex polygon p[0..n) inside the target's
 // clip, x0 < x1 being the pixels whose centres it covers.
 template <class SpanFn>
@@ -218,8 +226,8 @@ void scanConvex(const Target& t, const Vertex* p, int n, SpanFn&& fn) {
     }
     if (m < 2) return;
     // Rows whose centre y + 0.5 lies in [ymin, ymax).
-    const int y0 = clampToInt(std::ceil(ymin - 0.5), t.clipY0, t.clipY1);
-    const int y1 = clampToInt(std::ceil(ymax - 0.5), t.clipY0, t.clipY1);
+    const int y0 = ceilClamped(ymin - 0.5, t.clipY0, t.clipY1);
+    const int y1 = ceilClamped(ymax - 0.5, t.clipY0, t.clipY1);
     for (int y = y0; y < y1; ++y) {
         const double yc = y + 0.5;
         double xl = 0, xr = 0;
@@ -235,8 +243,8 @@ void scanConvex(const Target& t, const Vertex* p, int n, SpanFn&& fn) {
         }
         if (hits < 2) continue;
         // Pixels whose centre x + 0.5 lies in [xl, xr).
-        const int x0 = clampToInt(std::ceil(xl - 0.5), t.clipX0, t.clipX1);
-        const int x1 = clampToInt(std::ceil(xr - 0.5), t.clipX0, t.clipX1);
+        const int x0 = ceilClamped(xl - 0.5, t.clipX0, t.clipX1);
+        const int x1 = ceilClamped(xr - 0.5, t.clipX0, t.clipX1);
         if (x0 < x1) fn(y, x0, x1);
     }
 }
@@ -248,7 +256,9 @@ constexpr double kCoordLimit = 16777216.0, kStepLimit = 65536.0;
 
 inline int64_t toFixed(double v, double limit = kCoordLimit) {
     v = std::clamp(v, -limit, limit);
-    return static_cast<int64_t>(std::floor(v * kOne));
+    const double f = v * kOne;
+    const auto t = static_cast<int64_t>(f); // truncation; floor below
+    return static_cast<double>(t) > f ? t - 1 : t;
 }
 inline int texel(int64_t f) { return static_cast<int>(f >> 32); }
 

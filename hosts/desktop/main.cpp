@@ -64,6 +64,7 @@ void usage(FILE* out) {
                  "                with its frame, the final state hash) as a key script\n"
                  "  --replay FILE play a recording back in a fresh store and check the final state\n"
                  "  --seed N      random seed (default: from the clock when recording)\n"
+                 "  --build-id    print the build id recordings carry, and exit\n"
                  "  --autopilot   the battle flies itself; --invincible: the plane is never hit\n");
 }
 
@@ -90,6 +91,9 @@ int parseArgs(int argc, char** argv, Options& o) {
         long n = 0;
         if (a == "--help" || a == "-h") {
             usage(stdout);
+            return 2;
+        } else if (a == "--build-id") {
+            std::printf("%s\n", skyfront::kReplayBuildId);
             return 2;
         } else if (a == "--assets") {
             const char* v = value("--assets");
