@@ -117,8 +117,9 @@ void BM_RasterUprightSprites(benchmark::State& state) {
 }
 
 // A battle-like frame: the two stacked 1280 x 1750 stage pictures scrolled to where both show, then
-// 300 sprites from a 512 x 512 sheet in draw order: enemies (turned), bullets (additive), the player's
-// ship with its wingmen, effects (tinted, fading), and a few solid bars of the interface.
+// 300 sprites from a 512 x 512 sheet in draw order: 80 enemies (64 x 64, turned), 160 bullets (16 x 32,
+// additive), the player's ship with its wingmen (128 x 128), 57 explosions (96 x 96, tinted, fading),
+// and two solid bars of the interface: about a million blended pixels.
 void BM_RasterBattleFrame(benchmark::State& state) {
     eng::setLogQuiet(true);
     eng::Texture2D* lower = makeTexture(1280, 1750, false, 90, 140, 200);
@@ -134,14 +135,14 @@ void BM_RasterBattleFrame(benchmark::State& state) {
         r->drawQuad(lower, turnedQuad({640, scroll + 875}, 1280, 1750, 0, 0, 0, 1280, 1750), {255, 255, 255, 255});
         r->drawQuad(upper, turnedQuad({640, scroll + 875 + 1750}, 1280, 1750, 0, 0, 0, 1280, 1750), {255, 255, 255, 255});
         int i = 0;
-        for (; i < 80; ++i) // enemies, 96 x 96, turned
-            r->drawQuad(sheet, turnedQuad(s[i].p, 96, 96, s[i].angle, 0, 0, 128, 128), {255, 255, 255, 255});
+        for (; i < 80; ++i) // enemies, 64 x 64, turned
+            r->drawQuad(sheet, turnedQuad(s[i].p, 64, 64, s[i].angle, 0, 0, 128, 128), {255, 255, 255, 255});
         for (; i < 240; ++i) // bullets, 16 x 32, additive
             r->drawQuad(bullets, turnedQuad(s[i].p, 16, 32, s[i].angle, 0, 0, 32, 64), {255, 255, 255, 255}, true);
         for (int k = 0; k < 3; ++k) // the ship and its wingmen, upright
             r->drawQuad(sheet, turnedQuad({540.0f + k * 100, 150}, 128, 128, 0, 128, 0, 128, 128), {255, 255, 255, 255});
         for (; i < 297; ++i) // explosions: scaled up, tinted and fading
-            r->drawQuad(sheet, turnedQuad(s[i].p, 160, 160, s[i].angle, 256, 0, 128, 128),
+            r->drawQuad(sheet, turnedQuad(s[i].p, 96, 96, s[i].angle, 256, 0, 128, 128),
                         {255, 200, 160, static_cast<Uint8>(100 + i % 150)});
         r->drawSolid(turnedQuad({640, 700}, 1280, 40, 0, 0, 0, 0, 0), {0, 0, 0, 160}); // the top bar
         r->drawSolid(turnedQuad({200, 700}, 300, 16, 0, 0, 0, 0, 0), {220, 40, 40, 255}); // life bar

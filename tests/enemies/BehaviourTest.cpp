@@ -32,6 +32,7 @@ TEST_F(EnemyTest, MoveToReachesTheEndAfterSpeedSeconds) {
     GameLayer* g = quietBattle(3);
     g->create_enemy(2, 0, 2, {300, 300}, {300, 420});
     enemySprite* e = lastEnemy(g);
+    ASSERT_NE(e, nullptr);
     frames(60);
     EXPECT_NEAR(e->getPositionY(), 360, 2.5);
     frames(61);
@@ -44,6 +45,7 @@ TEST_F(EnemyTest, HeavyTankWaitsTenSecondsBeforeItMoves) {
     GameLayer* g = quietBattle(3);
     g->create_enemy(7, 0, 1, {300, 300}, {300, 360});
     enemySprite* e = lastEnemy(g);
+    ASSERT_NE(e, nullptr);
     frames(598);
     EXPECT_EQ(e->getPosition(), Vec2(300, 300));
     frames(35);
@@ -61,6 +63,7 @@ TEST_F(EnemyTest, LoopFiguresEndWithRemoval) {
         GameLayer* g = quietBattle(l.stage);
         g->create_enemy(l.kind, 0, 0, {640, 1000}, {});
         eng::RefPtr<enemySprite> e(lastEnemy(g));
+        ASSERT_TRUE(e);
         float lowest = 1000;
         int frame = 0;
         while (listed(g, e.get()) && frame < 600) {
@@ -85,6 +88,7 @@ TEST_F(EnemyTest, BossSwaysAHundredPointsEachSideOfItsEnd) {
     GameLayer* g = quietBattle(4);
     g->create_enemy(25, 0, 2, {20, 500}, {620, 500});
     enemySprite* e = lastEnemy(g);
+    ASSERT_NE(e, nullptr);
     auto near = [](Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 3 && std::fabs(a.y - b.y) < 1e-3; };
     frames(121);
     EXPECT_TRUE(near(e->getPosition(), Vec2(720, 500))) << e->getPositionX();
@@ -93,6 +97,7 @@ TEST_F(EnemyTest, BossSwaysAHundredPointsEachSideOfItsEnd) {
     frames(120);
     EXPECT_TRUE(near(e->getPosition(), Vec2(720, 500))) << e->getPositionX();
     // its turrets run the same sway about their own end points, in step with it
+    ASSERT_EQ(g->paotongList.size(), 2u);
     EXPECT_EQ(g->paotongList[0]->getPosition() - e->getPosition(), Vec2(-90.5f, 73));
 }
 
@@ -125,6 +130,7 @@ TEST_F(EnemyTest, PerFrameMoversByVariant) {
         GameLayer* g = quietBattle(m.stage);
         g->create_enemy(m.kind, m.variant, m.speed, {640, 500}, {});
         enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         frames(10);
         EXPECT_NEAR(e->getPositionX(), 640 + 10 * m.step.x, 1e-3);
         EXPECT_NEAR(e->getPositionY(), 500 + 10 * m.step.y, 1e-3);
@@ -170,6 +176,8 @@ TEST_F(EnemyTest, FlashingEnemyCostsEachTurretItCoversOnePointPerFrame) {
     GameLayer* g = quietBattle(2);
     g->create_enemy(3, 0, 1, {300, 300}, {300, 300}); // a boat with a turret at (10, 0)
     enemySprite* boat = lastEnemy(g);
+    ASSERT_NE(boat, nullptr);
+    ASSERT_GT(g->paotongList.size(), 0u);
     paotongSprite* gun = g->paotongList[0];
     const int hp0 = gun->hp; // 60 on stage 2
     // One hit: the flash is seen in the frame of the hit and in the next one, where it ends.
@@ -195,6 +203,7 @@ TEST_F(EnemyTest, FlashingEnemyCostsEachTurretItCoversOnePointPerFrame) {
     // A second boat on the same spot: the turret under both flashing boats loses two a frame.
     g->create_enemy(3, 0, 1, {300, 300}, {300, 300});
     enemySprite* boat2 = lastEnemy(g);
+    ASSERT_NE(boat2, nullptr);
     frames(1);
     const int hp1 = gun->hp;
     for (int i = 0; i < 3; ++i) {
@@ -209,6 +218,8 @@ TEST_F(EnemyTest, DestroyedCarrierTakesItsTurretsAndLeaves) {
     GameLayer* g = quietBattle(2);
     g->create_enemy(6, 0, 1, {300, 300}, {300, 300});
     eng::RefPtr<enemySprite> tank(lastEnemy(g));
+    ASSERT_TRUE(tank);
+    ASSERT_GT(g->paotongList.size(), 0u);
     eng::RefPtr<paotongSprite> gun(g->paotongList[0]);
     tank->state = 4;
     frames(3);
@@ -238,6 +249,7 @@ TEST_F(EnemyTest, BossRunningOutOfTimeLeavesAndOpensTheResultOnce) {
     GameLayer* g = quietBattle(1);
     g->create_enemy(12, 0, 56, {600, 1300}, {600, 3300});
     g->create_enemy(16, 0, 66, {300, 1300}, {300, 3300});
+    ASSERT_GT(g->enemyList.size(), 0u);
     enemySprite* up = g->enemyList[0];
     g->bossSeconds = 0;
     g->bossFrames = 0;

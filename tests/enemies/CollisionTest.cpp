@@ -34,6 +34,7 @@ TEST_F(EnemyTest, SmallPlaneTakesTwoBulletsOnStageOneAndOneWithTheMembership) {
         GameLayer* g = quietBattle(1, vip);
         g->create_enemy(1, 0, 0, {640, 400}, {});
         enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         shoot(g, 1, onScreen(g, e));
         g->isHitPZD_N();
         EXPECT_TRUE(g->pzdList.empty()); // used up
@@ -59,6 +60,7 @@ TEST_F(EnemyTest, BossLosesNothingBeforeTheCountdownShowsButStillFlashes) {
     GameLayer* g = quietBattle(1);
     g->create_enemy(12, 0, 56, {640, 400}, {640, 400});
     enemySprite* boss = lastEnemy(g);
+    ASSERT_NE(boss, nullptr);
     const Vec2 at = onScreen(g, boss);
     shoot(g, 47, at);
     g->isHitPZD_N();
@@ -74,6 +76,7 @@ TEST_F(EnemyTest, BossLosesNothingBeforeTheCountdownShowsButStillFlashes) {
 TEST_F(EnemyTest, ATurretLosesOnePointPerBulletWhateverItsDamage) {
     GameLayer* g = quietBattle(2);
     g->createPaoTong(7, 1, {300, 400}, {300, 400});
+    ASSERT_GT(g->paotongList.size(), 0u);
     paotongSprite* t = g->paotongList[0];
     const int hp0 = t->hp;
     shoot(g, 47, onScreen(g, t));
@@ -128,6 +131,7 @@ TEST_F(EnemyTest, KindFortyByBulletsGivesOnlyAKillAndByTheBombItsBonus) {
         GameLayer* g = quietBattle(1);
         g->create_enemy(40, 0, 0, {640, 400}, {640, 400});
         enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         e->hp = 1;
         shoot(g, 1, onScreen(g, e));
         g->isHitPZD_N();
@@ -143,6 +147,7 @@ TEST_F(EnemyTest, KindFortyByBulletsGivesOnlyAKillAndByTheBombItsBonus) {
         GameLayer* g = quietBattle(1);
         g->create_enemy(40, 0, 0, {640, 500}, {640, 500});
         enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         g->create_tx(20, {640, 350}); // the bomb settles at (640, 500)
         frames(15);
         for (int i = 0; i < 4; ++i) g->isHitPDZ_N();
@@ -161,7 +166,9 @@ TEST_F(EnemyTest, ABulletOverTwoEnemiesHurtsOnlyTheFirst) {
     GameLayer* g = quietBattle(3);
     g->create_enemy(10, 0, 0, {640, 400}, {});
     g->create_enemy(10, 0, 0, {650, 400}, {});
+    ASSERT_GT(g->enemyList.size(), 0u);
     enemySprite* first = g->enemyList[0];
+    ASSERT_GT(g->enemyList.size(), 1u);
     enemySprite* second = g->enemyList[1];
     shoot(g, 41, {645, 399});
     g->isHitPZD_N();
@@ -175,8 +182,11 @@ TEST_F(EnemyTest, RemovingDestroyedBossesDuringThePassSkipsNobody) {
     g->create_enemy(16, 0, 66, {700, 400}, {700, 400});
     g->create_enemy(1, 0, 0, {1000, 400}, {});
     g->bossTimerShown = true;
+    ASSERT_GT(g->enemyList.size(), 0u);
     enemySprite* a = g->enemyList[0];
+    ASSERT_GT(g->enemyList.size(), 1u);
     enemySprite* b = g->enemyList[1];
+    ASSERT_GT(g->enemyList.size(), 2u);
     enemySprite* plane = g->enemyList[2];
     eng::RefPtr<enemySprite> keepA(a), keepB(b);
     a->hp = 1;
@@ -185,7 +195,7 @@ TEST_F(EnemyTest, RemovingDestroyedBossesDuringThePassSkipsNobody) {
     shoot(g, 41, onScreen(g, b));
     shoot(g, 41, onScreen(g, plane));
     g->isHitPZD_N();
-    EXPECT_EQ(g->enemyList.size(), 1u);
+    ASSERT_EQ(g->enemyList.size(), 1u);
     EXPECT_EQ(g->enemyList[0], plane);
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(b->getParent(), nullptr);
@@ -201,6 +211,8 @@ TEST_F(EnemyTest, DestroyedTankTakesItsGunAndABoatGunOutlivesNothing) {
     GameLayer* g = quietBattle(2);
     g->create_enemy(6, 0, 0, {300, 400}, {300, 400});
     enemySprite* tank = lastEnemy(g);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_GT(g->paotongList.size(), 0u);
     paotongSprite* gun = g->paotongList[0];
     tank->hp = 1;
     shoot(g, 1, onScreen(g, tank));
@@ -244,6 +256,7 @@ TEST_F(EnemyTest, TheBombClearsEnemyBulletsAndWearsDownTurrets) {
     g->creat_nzd(1, 7, 0, 0, {640, 500}, {});
     g->creat_nzd(1, 7, 0, 0, {100, 100}, {});
     g->createPaoTong(7, 1, {620, 480}, {620, 480});
+    ASSERT_GT(g->paotongList.size(), 0u);
     paotongSprite* t = g->paotongList[0];
     const int hp0 = t->hp;
     g->isHitPDZ_NZD();
@@ -272,6 +285,7 @@ TEST_F(EnemyTest, ChargeItemFromASmallEnemyOnExactlyTheListedResidue) {
         GameLayer* g = quietBattle(3);
         g->create_enemy(13, 0, 0, {640, 400}, {});
         enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         e->hp = 1;
         shoot(g, 1, onScreen(g, e));
         eng::seedRandom(seed);
@@ -286,7 +300,9 @@ TEST_F(EnemyTest, OverlapTestsAgainstHandComputedBoxes) {
     GameLayer* g = quietBattle(3);
     g->create_enemy(1, 0, 0, {400, 300}, {});  // small plane
     g->create_enemy(12, 0, 56, {800, 300}, {800, 300}); // a boss
+    ASSERT_GT(g->enemyList.size(), 0u);
     enemySprite* small = g->enemyList[0];
+    ASSERT_GT(g->enemyList.size(), 1u);
     enemySprite* boss = g->enemyList[1];
     const eng::Size se = small->getContentSize(), sb = boss->getContentSize();
     auto box = [](float w, float h) {
@@ -336,6 +352,7 @@ TEST_F(EnemyTest, OverlapTestsAgainstHandComputedBoxes) {
 
     // Turret tests add the integer extra to both half sizes.
     g->createPaoTong(8, 1, {200, 300}, {200, 300});
+    ASSERT_FALSE(g->paotongList.empty());
     paotongSprite* t = g->paotongList[g->paotongList.size() - 1];
     const float tx = 5 + t->getContentSize().width / 2;
     b->setPosition(onScreen(g, t) + Vec2(tx + 2, 0));
@@ -356,7 +373,9 @@ TEST_F(EnemyTest, MissilesTakeTenAndNeverFinishABossOrTheWarship) {
     GameLayer* g = quietBattle(3);
     g->create_enemy(10, 0, 0, {300, 400}, {});             // 110 hit points on stage 3
     g->create_enemy(17, 0, 1000, {800, 400}, {800, 400});  // the warship
+    ASSERT_GT(g->enemyList.size(), 0u);
     enemySprite* plane = g->enemyList[0];
+    ASSERT_GT(g->enemyList.size(), 1u);
     enemySprite* ship = g->enemyList[1];
     auto fireAt = [&](enemySprite* e) {
         const Vec2 at = onScreen(g, e);

@@ -114,6 +114,7 @@ TEST_F(EnemyTest, StageOneFirstPlayBringsTheFirstTankInSlower) {
         GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
         frames(1);
         ASSERT_GE(g->enemyList.size(), 2u);
+        ASSERT_GT(g->enemyList.size(), 0u);
         enemySprite* tank = g->enemyList[0];
         EXPECT_EQ(tank->kind, 2);
         EXPECT_FLOAT_EQ(tank->getRotation(), -40);

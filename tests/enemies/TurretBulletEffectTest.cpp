@@ -72,7 +72,9 @@ TEST_F(EnemyTest, DoorsSlideAHundredPointsPerCycleAndFireBesideThemselves) {
     GameLayer* g = quietBattle(1);
     g->createPaoTong(10, 0.01f, {400, 500}, {400, 500}); // left door, threshold 200
     g->createPaoTong(13, 0.01f, {800, 500}, {800, 500}); // right door, threshold 320
+    ASSERT_GT(g->paotongList.size(), 0u);
     paotongSprite* left = g->paotongList[0];
+    ASSERT_GT(g->paotongList.size(), 1u);
     paotongSprite* right = g->paotongList[1];
     EXPECT_TRUE(right->isFlipX());
     FireLog log;
@@ -98,6 +100,7 @@ TEST_F(EnemyTest, BoatGunsLeaveTheRightHalfOfTheScreen) {
     g->createPaoTong(1, 1, {700, 300}, {700, 300});
     g->createPaoTong(1, 1, {681, 300}, {681, 300});
     g->createPaoTong(8, 1, {900, 300}, {900, 300}); // boss turrets are not checked
+    ASSERT_GT(g->paotongList.size(), 0u);
     eng::RefPtr<paotongSprite> far(g->paotongList[0]);
     frames(1);
     EXPECT_FALSE(g->paotongList.contains(far.get()));
@@ -135,6 +138,7 @@ TEST_F(EnemyTest, EnemyBulletsByDirection) {
     for (const Row& r : rows) {
         SCOPED_TRACE("direction " + std::to_string(r.dir));
         g->creat_nzd(1, r.dir, 123, r.step, r.from, r.to);
+        ASSERT_FALSE(g->nzdList.empty());
         nzdSprite* b = g->nzdList[g->nzdList.size() - 1];
         frames(1);
         EXPECT_NEAR(b->getPositionX(), r.after1.x, 1e-3);
@@ -142,6 +146,8 @@ TEST_F(EnemyTest, EnemyBulletsByDirection) {
         EXPECT_FLOAT_EQ(b->getRotation(), 15);
     }
     // circling: one radian per frame around its start
+    ASSERT_GT(g->nzdList.size(), 7u);
+    ASSERT_GT(g->nzdList.size(), 7u);
     nzdSprite* c = g->nzdList[7];
     frames(1);
     EXPECT_NEAR(c->getPositionX(), 500 + 10 * std::cos(2.0f), 1e-3);
@@ -153,6 +159,8 @@ TEST_F(EnemyTest, EnemyBulletsLeaveThePlayArea) {
     g->creat_nzd(1, 2, 0, 2, {500, 720}, {});   // falls 720 points of screen in 360 frames
     g->creat_nzd(1, 1, 0, 2, {500, 795}, {});   // leaves above 800 (map Y -1)
     g->creat_nzd(1, 2, 0, 2, {500, -10}, {});   // below the bottom: at once
+    ASSERT_GT(g->nzdList.size(), 0u);
+    ASSERT_EQ(g->nzdList.size(), 3u);
     eng::RefPtr<nzdSprite> falling(g->nzdList[0]), rising(g->nzdList[1]), low(g->nzdList[2]);
     frames(1);
     EXPECT_FALSE(g->nzdList.contains(low.get()));
