@@ -91,6 +91,10 @@ void removeStore() {
 }
 
 bool startBare(bool offscreen) {
+    if (!fs::exists(fs::path(assetDir()) / "mainlayer.plist")) {
+        std::fprintf(stderr, "perf_report: no game assets at %s (set SKYFRONT_ASSETS)\n", assetDir().c_str());
+        return false;
+    }
     g_store = (fs::temp_directory_path() / ("skyfront-perf-" + std::to_string(getpid()) + ".sqlite")).string();
     removeStore();
     skyfront::RuntimeOptions o;

@@ -27,6 +27,7 @@
 #include "shell/Global.h"
 #include "shell/Globals.h"
 #include "shell/KeyEntries.h"
+#include "shell/StateHash.h"
 
 namespace fs = std::filesystem;
 
@@ -339,11 +340,11 @@ int runSimulate(int argc, char** argv) {
     std::snprintf(buf, sizeof buf,
                   "{\"stage\":%d,\"plane\":%d,\"frames\":%ld,\"outcome\":\"%s\",\"mapY\":%s,"
                   "\"spawned\":{\"total\":%d,\"by_kind\":{%s}},\"kills\":%d,\"kill_ratio\":%s,\"coins\":%d,"
-                  "\"lives\":%d,\"frame_us\":{\"median\":%s,\"p99\":%s,\"max\":%s},\"peak_rss_kb\":%ld}",
+                  "\"lives\":%d,\"frame_us\":{\"median\":%s,\"p99\":%s,\"max\":%s},\"peak_rss_kb\":%ld,\"state_hash\":\"%s\"}",
                   o.stage, o.plane, frame, outcome.c_str(), num(mapY).c_str(), game->spawnCount, byKind.c_str(),
                   game->killCount, num(game->killRatio).c_str(), game->coinsCollected, lives,
                   num(pct(0.5)).c_str(), num(pct(0.99)).c_str(), num(sorted.empty() ? 0 : sorted.back()).c_str(),
-                  peakRssKb());
+                  peakRssKb(), skyfront::battleStateHashHex().c_str());
     if (o.json) std::printf("%s\n", buf);
     else std::printf("%s\n(%d screenshots)\n", buf, shots);
 

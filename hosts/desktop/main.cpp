@@ -58,7 +58,7 @@ void usage(FILE* out) {
                  "                lines set up the run\n"
                  "  --shots DIR   write DIR/shot_<frame>.png every K frames (headless)\n"
                  "  --draw-every K  headless: draw only every K-th frame (and the screenshot frames)\n"
-                 "  --trace-screens headless: print each change of the screen in front (jiemianID)\n"
+                 "  --trace-screens print each change of the screen in front (jiemianID) with its frame\n"
                  "  --battle S    open the battle of stage S (1-9) directly, plane P (1-3, default 1)\n"
                  "  --record FILE write the session (seed, date, start profile, every key and touch\n"
                  "                with its frame, the final state hash) as a key script\n"
@@ -772,6 +772,7 @@ int WindowRunner::run(const Options& o) {
             skyfront::deliverScriptEvent(replay.events[next++]);
     };
     auto replayDone = [&] { return replay_ && framesRun_ >= replay.header.endFrame; };
+    int lastScreen = jiemianID;
     while (!quit_ && !director.endRequested() && !replayDone()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
@@ -790,6 +791,12 @@ int WindowRunner::run(const Options& o) {
             deliverDue();
             skyfront::runFrames(1);
             ++framesRun_;
+            if (o.traceScreens && jiemianID != lastScreen) {
+                // Scripts driving the window wait on these lines.
+                lastScreen = jiemianID;
+                std::printf("skyfront: frame %ld: screen %d in front\n", framesRun_, lastScreen);
+                std::fflush(stdout);
+            }
             acc -= step;
             ran = true;
             if (SDL_PollEvent(&e)) { // keys between frames of a catch-up

@@ -6,7 +6,10 @@
 # the recording must replay headless to the same final state.
 #
 # Usage: window_journey.sh SKYFRONT ASSETS WORK XSHOT
-# Waits are seconds of wall time, generous against the frames they cover at 60 fps.
+# The runner prints each change of the screen in front (--trace-screens); the script
+# waits for those lines and for values in the store file, with generous time limits, and
+# sleeps only to let a screen's own animation (a few dozen frames at 60 fps) settle
+# before a screenshot.
 set -uo pipefail
 EXE=$1 ASSETS=$2 WORK=$3 XSHOT=$4
 rm -rf "$WORK"
@@ -55,6 +58,15 @@ wait_change() {
   done
   return 1
 }
+# wait_screen ID SECONDS: until the screen in front (the last trace line) is ID.
+wait_screen() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    [ "$(grep -o 'screen [0-9]* in front' "$LOG" | tail -1)" = "screen $1 in front" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 shot() { # shot NAME: the window's pixels into WORK/NAME.png; sets MEAN
   local out
   out=$("$XSHOT" grab "$WID" "$WORK/$1.png") || die "screenshot $1"
@@ -85,7 +97,7 @@ sqlite3 -batch "$STORE" "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, va
 
 # ---- launch ----
 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 "$EXE" --assets "$ASSETS" --store "$STORE" --autopilot --invincible \
-  --record "$WORK/session.replay" >"$LOG" 2>&1 &
+  --record "$WORK/session.replay" --trace-screens >"$LOG" 2>&1 &
 game_pid=$!
 WID=$(timeout 20 xdotool search --sync --name '^Skyfront$' | head -1)
 [ -n "$WID" ] || die "no Skyfront window appeared"
@@ -93,14 +105,17 @@ xdotool windowfocus --sync "$WID" 2>/dev/null || true
 sleep 0.5
 shot 01_logo
 awk -v m="$MEAN" 'BEGIN { exit !(m > 230) }'; check $? "the logo (white) is in the window first"
-sleep 2.5 # the rest of the logo's 120 frames
+wait_screen 6 10 || die "the main menu did not replace the logo"
+sleep 0.5
 shot 02_menu
 differs 01_logo 02_menu 0.3; check $? "the main menu replaced the logo"
 
 # ---- menu -> stage select with the daily reward -> claim ----
 key Return; sleep 0.8 # reveal (30 frames)
 shot 03_menu_revealed
-key Return; sleep 1.2 # start
+key Return # start
+wait_screen 8 5 || die "start did not open the stage select with the daily reward"
+sleep 1
 shot 04_daily_reward
 differs 03_menu_revealed 04_daily_reward 0.3; check $? "Enter on start opened the stage select"
 [ "$(value nowIndex)" = 1 ]; check $? "the stage select wrote nowIndex 1"
@@ -108,15 +123,20 @@ key Return # claim
 wait_change jinbi_num 20000 5; check $? "the claim added coins on disk ($(value jinbi_num))"
 [ "$(value year)-$(value month)-$(value day)" = "$(date +%Y-%-m-%-d)" ]; check $? "the claim stored today's date"
 coins=$(value jinbi_num)
-sleep 2 # the panel closes within about 70 frames
+wait_screen 4 10; check $? "the reward panel handed the keys to the stage select"
+sleep 0.5
 shot 05_stage_select
 differs 04_daily_reward 05_stage_select 0.1; check $? "the reward panel closed"
 
 # ---- stage 1 -> plane select -> launch -> upgrades ----
-key Return; sleep 1
+key Return
+wait_screen 7 5 || die "Enter on stage 1 did not open the plane select"
+sleep 0.5
 shot 06_plane_select
 differs 05_stage_select 06_plane_select 0.3; check $? "Enter on stage 1 opened the plane select"
-key Return Right Return; sleep 2 # the plane flies off (about 55 frames), the upgrade screen opens
+key Return Right Return
+wait_screen 3 10 || die "the launch did not open the upgrade screen"
+sleep 0.5
 shot 07_upgrades
 differs 06_plane_select 07_upgrades 0.3; check $? "the launch opened the upgrade screen"
 key Return # buy firepower 9
@@ -125,23 +145,29 @@ wait_value HL_LV 9 5; check $? "firepower 9 bought on disk"
 
 # ---- battle, pause, continue ----
 key Up Return
+wait_screen 1 5 || die "next did not open the battle"
 wait_value fiyici_game 1 5; check $? "next built the battle (fiyici_game 1 on disk)"
 sleep 2
 shot 08_battle
 battle_mean=$MEAN
-key Escape; sleep 0.5
+key Escape
+wait_screen 2 5 || die "Back in battle did not open the pause panel"
+sleep 0.5
 shot 09_pause
 sleep 0.5
 shot 09_pause_later
 awk -v p="$MEAN" -v b="$battle_mean" 'BEGIN { exit !(p < b) }'; check $? "the pause panel darkens the battle"
 same 09_pause 09_pause_later; check $? "nothing moves while paused"
-key Return; sleep 0.5 # continue
+key Return # continue
+wait_screen 1 5; check $? "Enter on continue gave the keys back to the battle"
+sleep 0.5
 shot 10_continued
 differs 09_pause_later 10_continued 0.2; check $? "continue brought the battle back"
 
 # ---- the win: about 75 s of the stage at 60 fps ----
-wait_value nowIndex 2 150; check $? "stage 1 won: nowIndex 2 on disk"
-sleep 1
+wait_screen 13 150 || die "the stage was not won: no card flip"
+wait_value nowIndex 2 5; check $? "stage 1 won: nowIndex 2 on disk"
+sleep 0.5
 shot 11_card_flip
 won_coins=$(value jinbi_num)
 key Return
@@ -153,10 +179,14 @@ shot 12_cards_revealed
 [ $prize -ge 100 ] && [ $prize -le 600 ]; check $? "the card's prize is on disk ($prize coins)"
 
 # ---- back to the stage select, the menu, the lobby ----
-key Escape; sleep 1
+key Escape
+wait_screen 4 5; check $? "Back left the card flip for the stage select"
+sleep 0.5
 shot 13_stage_select
 differs 12_cards_revealed 13_stage_select 0.3; check $? "Back left the card flip"
-key BackSpace; sleep 1 # the second Back key
+key BackSpace # the second Back key
+wait_screen 6 5; check $? "BackSpace on the stage select opened the menu"
+sleep 0.5
 shot 14_menu
 differs 13_stage_select 14_menu 0.3; check $? "Back on the stage select opened the menu"
 key Escape; sleep 0.5
