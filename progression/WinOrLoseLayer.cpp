@@ -80,6 +80,10 @@ bool WinOrLoseLayer::init() {
 
     rateLabel = eng::LabelAtlas::create("28", "WinOrLoseLayer/shuzi01.png", 21, 26, '0');
     rateLabel->setPosition(595, 395);
+    // The panel can open in the middle of a frame, after the scheduler has run, so it is
+    // drawn once before the count-up's first step: the label stays hidden until that step
+    // writes a real figure, else "28" with the unit glyph over its first digit shows.
+    rateLabel->setVisible(false);
     addChild(rateLabel, 5);
     coinLabel = eng::LabelAtlas::create("", "WinOrLoseLayer/shuzi.png", 21, 26, '0');
     coinLabel->setPosition(595, 355);
@@ -114,6 +118,7 @@ void WinOrLoseLayer::showFigure(eng::LabelAtlas* label, int target) {
 
 void WinOrLoseLayer::addLabelAtlas(float) {
     counter += 1;
+    rateLabel->setVisible(true);
     if (counter > rateTarget) {
         unschedule("addLabelAtlas");
         if (rateTarget == 0) {

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -408,10 +410,56 @@ void Renderer::endFrame() {
 
 // ---------------- WindowRenderer ----------------
 
+namespace {
+
+// True for a renderer that draws on the CPU: SDL's software renderer, or OpenGL served by
+// a software rasteriser (Mesa's llvmpipe / softpipe, as on a machine without a GPU).
+bool drawsOnTheCpu(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
+}
+
+} // namespace
+
 WindowRenderer* WindowRenderer::create(SDL_Window* w) {
     if (!w) return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+    const char* want = SDL_getenv("SKYFRONT_RENDERER");
+    const bool forceGpu = want && SDL_strcmp(want, "gpu") == 0;
+    const bool forceRaster = want && SDL_strcmp(want, "raster") == 0;
+    // No GPU device node at all (Linux): OpenGL could only run in software, and starting it
+    // just to find that out costs a tenth of a second of start-up.
+    const bool noGpuDevice = access("/dev/dri", F_OK) != 0 && access("/dev/nvidia0", F_OK) != 0;
+    SDL_Renderer* r =
+        forceRaster || (noGpuDevice && !forceGpu) ? nullptr : SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+    if (!r && noGpuDevice && !forceGpu) ENG_LOG("renderer: no graphics device; drawing with our own rasteriser");
+    if (r && !forceGpu && drawsOnTheCpu(r)) {
+        ENG_LOG("renderer: no graphics hardware; drawing with our own rasteriser");
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    if (!r && !forceGpu) {
+        // Our rasteriser into the window's own surface (shared-memory X image or the
+        // like), never a GL framebuffer emulated in software.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        int ww = 0, wh = 0;
+        SDL_GetWindowSizeInPixels(w, &ww, &wh);
+        auto* wr = new WindowRenderer(nullptr, ww, wh, w);
+        if (wr->makeFrame(ww, wh) && SDL_GetWindowSurface(w)) return wr;
+        ENG_WARN("cannot draw into the window surface (%s); trying SDL's renderers", SDL_GetError());
+        delete wr;
+    }
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
     if (!r) {
         ENG_WARN("no accelerated renderer (%s); using the software renderer", SDL_GetError());
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
@@ -428,9 +476,44 @@ WindowRenderer* WindowRenderer::create(SDL_Window* w) {
     return wr;
 }
 
+bool WindowRenderer::makeFrame(int w, int h) {
+    if (w <= 0 || h <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    // An SDL renderer over the picture, so that sdl() still answers output-size queries.
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
+    if (frame_) SDL_FreeSurface(frame_);
+    frame_ = s;
+    r_ = r;
+    impl_->ownsRenderer = true;
+    impl_->rasterise = true;
+    impl_->target = raster::Target::of(s);
+    box_ = Letterbox::fit(w, h, box_.designW, box_.designH);
+    return true;
+}
+
+WindowRenderer::~WindowRenderer() {
+    // The SDL renderer draws into the picture: it goes first.
+    if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
+    r_ = nullptr;
+    if (frame_) SDL_FreeSurface(frame_);
+    frame_ = nullptr;
+}
+
 void WindowRenderer::endFrame() {
     Renderer::endFrame();
-    if (r_) SDL_RenderPresent(r_);
+    if (!frame_) {
+        if (r_) SDL_RenderPresent(r_);
+        return;
+    }
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws) return;
+    SDL_BlitSurface(frame_, nullptr, ws, nullptr);
+    SDL_UpdateWindowSurface(window_);
+    // The window changed size: the next frame is drawn at the new size.
+    if (ws->w != frame_->w || ws->h != frame_->h) makeFrame(ws->w, ws->h);
 }
 
 // ---------------- OffscreenRenderer ----------------

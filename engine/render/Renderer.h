@@ -66,13 +66,21 @@ protected:
 
 class WindowRenderer : public Renderer {
 public:
-    // Creates an accelerated (or software fallback) renderer for the window. Each frame
-    // follows the window's current output size (resize() is then optional).
+    // Creates an accelerated renderer for the window. Each frame follows the window's
+    // current output size (resize() is then optional). When there is no graphics
+    // hardware (no accelerated renderer, or OpenGL running in software, as on a
+    // desktop without a GPU), frames are drawn by our own rasteriser into a picture the
+    // size of the window and copied to the window's surface: far cheaper than GL
+    // emulated on the CPU. SKYFRONT_RENDERER=gpu or =raster forces one or the other.
     static WindowRenderer* create(SDL_Window* w);
+    ~WindowRenderer() override;
     void endFrame() override; // presents
+    bool rasterised() const { return frame_ != nullptr; }
 private:
     WindowRenderer(SDL_Renderer* r, int w, int h, SDL_Window* win) : Renderer(r, w, h), window_(win) {}
+    bool makeFrame(int w, int h); // the rasteriser's picture (and an SDL renderer over it for sdl())
     SDL_Window* window_;
+    SDL_Surface* frame_ = nullptr;
 };
 
 class OffscreenRenderer : public Renderer {

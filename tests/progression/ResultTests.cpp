@@ -105,3 +105,30 @@ TEST_F(ResultTest, WritesNothingToTheStore) {
     EXPECT_EQ(s.getInteger(skey::jinbi_num), 1234);
     EXPECT_EQ(s.getInteger(skey::nowIndex), 2);
 }
+
+// The battle opens the panel from one of its own timers, in the middle of a frame, so
+// the panel is drawn once before its count-up has run. Whatever is drawn must never be
+// the build-time "28" with the unit glyph over its first digit (it read "%8").
+TEST_F(ResultTest, PanelOpenedMidFrameNeverDrawsTheBuildTimeFigure) {
+    show(GameLayer::scene());
+    GameLayer* battle = runningLayer<GameLayer>();
+    ASSERT_NE(battle, nullptr);
+    battle->killRatio = 9.0f;
+    battle->scheduleOnce("openResult", [battle](float) { battle->PL_SW(); }, 0.0f);
+    WinOrLoseLayer* p = nullptr;
+    for (int f = 0; f < 5 && !p; ++f) {
+        frames(1);
+        p = dynamic_cast<WinOrLoseLayer*>(running()->getChildByTag(1));
+    }
+    ASSERT_NE(p, nullptr);
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f);
+        if (p->rateLabel->isVisible()) {
+            EXPECT_NE(p->rateLabel->getString(), "28");
+            EXPECT_EQ(p->unitGlyph->getPositionX(), p->rateLabel->getContentSize().width);
+        }
+        frames(1);
+    }
+    EXPECT_TRUE(p->rateLabel->isVisible());
+    EXPECT_EQ(p->rateLabel->getString(), "9");
+}
