@@ -5,6 +5,11 @@
 // of a list during the pass is neither skipped over nor visited twice, and a list only
 // ever releases an object after the pass has finished with it (objects leaving a list
 // are kept alive until the end of the frame).
+//
+// A destroyed enemy or turret (state 4) stays listed for a frame or two until its own
+// update takes it away. The passes leave it alone meanwhile: it neither takes more
+// damage nor pays out or counts on the kill-ratio bar a second time, bullets and
+// missiles fly on past it, and its wreck does not hurt the plane.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -342,6 +347,11 @@ void GameLayer::isHitZuiZhong_n() {
             } else if (guarded) {
                 e->hp += 2; // missiles never finish a boss or the warship
                 e->state = 3;
+            } else if (e->kind == 40) {
+                // Kind 40 pays nothing but the kill, to missiles as to the guns.
+                e->state = 4;
+                killCount += 1;
+                AddJianDiLv();
             } else {
                 for (std::size_t k = 0; k < paotongList.size(); ++k) {
                     paotongSprite* t = paotongList[k];

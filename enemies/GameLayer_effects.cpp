@@ -91,14 +91,16 @@ void GameLayer::create_tx(int kind, Vec2 p) {
         txSprite* bomb = txSprite::creattx(eng::SpriteFrameCache::instance().spriteFrameByName("leibao3.png"));
         if (!bomb) return;
         bomb->_getID(20);
+        // Placed first: a move takes its start from where the sprite stands when the move
+        // begins, so the bomb rises from p and not from the map's origin.
+        bomb->setPosition(p);
+        bomb->setRotation(0);
         bomb->runAction(eng::Sequence::create(eng::DelayTime::create(bombSeconds), eng::ScaleTo::create(0.1f, 0),
                                               eng::CallFuncN::create([this](eng::Node* n) { delete_tx(n); })));
         // Turned by its full amount (several whole turns), not the shortest way.
         bomb->runAction(eng::RotateBy::create(bombSeconds, -720 * bombSeconds - 360));
         bomb->runAction(eng::MoveTo::create(0.2f, p + Vec2(0, 150)));
         bomb->runAction(eng::ScaleTo::create(0.3f, 1.5f));
-        bomb->setPosition(p);
-        bomb->setRotation(0);
         txBatch->addChild(bomb);
         bombList.pushBack(bomb);
         bombCentre = p + Vec2(0, 150);

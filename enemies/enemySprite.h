@@ -22,7 +22,6 @@ public:
     eng::SpriteBatchNode* hpBarBatch = nullptr; // bosses: batch on "bosshp.png" on mapNode
     eng::Sprite* hpBar = nullptr;
     int fireCount = 0;     // frame counter of the kind's own fire
-    bool mirrored31 = false; // kind 31 currently mirrored by its drift
 
     ~enemySprite() override;
     static enemySprite* creatEnemy(eng::SpriteFrame* frame, int kind, float speed, eng::Vec2 start,
@@ -56,5 +55,4 @@ private:
     void fireOwnVolley();
     void updateBossBar();
     void hitTurrets(bool destroyed);
-    bool escaping_ = false;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "EnemyFixture.h"
+#include "engine/assets/SpriteFrameCache.h"
 #include "progression/WinOrLoseLayer.h"
 
 using eng::Vec2;
@@ -142,25 +143,49 @@ TEST_F(EnemyTest, PerFrameMoversByVariant) {
 }
 
 TEST_F(EnemyTest, OwnFireRhythms) {
-    struct Fire { int kind, variant, firstFrame, period, bullets; };
-    const Fire rows[] = {{27, 0, 7, 7, 2}, {28, 0, 7, 7, 4}, {37, 0, 7, 7, 4}, {38, 0, 7, 7, 4},
-                         {35, 1, 21, 21, 4}, {35, 2, 21, 21, 4}, {35, 0, 0, 0, 0}, {35, 3, 0, 0, 0}};
+    struct Fire { int kind, variant, firstFrame, period; int dir; float step; std::vector<Vec2> offsets; };
+    const Fire rows[] = {
+        {27, 0, 7, 7, 2, 2, {{40, 0}, {-20, 0}}},
+        {28, 0, 7, 7, 0, 2, {{10, 0}, {-10, 0}, {20, 0}, {-20, 0}}},
+        {37, 0, 7, 7, 2, 4, {{-26, -7}, {26, -7}, {42, -7}, {-42, -7}}},
+        {38, 0, 7, 7, 2, 4, {{35, -85}, {-38, -85}, {62, -77}, {-65, -77}}},
+        {35, 1, 21, 21, 2, 4, {{-48, -12}, {-46, -37}, {-27, -52}, {-3, -50}}},
+        {35, 2, 21, 21, 2, 4, {{-4, -50}, {29, -52}, {46, -36}, {49, -12}}},
+        {35, 0, 0, 0, 0, 0, {}},
+        {35, 3, 0, 0, 0, 0, {}},
+    };
     for (const Fire& f : rows) {
         SCOPED_TRACE("kind " + std::to_string(f.kind) + " variant " + std::to_string(f.variant));
         GameLayer* g = quietBattle(3);
         // variant 0 / 1: a per-frame mover stands still and still fires
         g->create_enemy(f.kind, f.variant, 0.01f, {640, 400}, {640, 400});
+        enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
         Seen seen;
         std::vector<int> fired;
         for (int frame = 1; frame <= 50; ++frame) {
+            const std::size_t before = g->nzdList.size();
+            const Vec2 from = e->getPosition(); // P kinds fire before they move
             frames(1);
             const int n = countBulletsFiredIn(g, seen);
-            if (n) {
-                fired.push_back(frame);
-                EXPECT_EQ(n, f.bullets);
+            if (!n) continue;
+            fired.push_back(frame);
+            ASSERT_EQ(static_cast<std::size_t>(n), f.offsets.size());
+            if (fired.size() > 1) continue;
+            // The first volley, in order: offsets from the enemy, direction, step, aimed at the plane.
+            ASSERT_GE(g->nzdList.size(), before + f.offsets.size());
+            const Vec2 target = g->plane->getPosition() - g->mapNode->getPosition();
+            for (std::size_t i = 0; i < f.offsets.size(); ++i) {
+                nzdSprite* b = g->nzdList[g->nzdList.size() - f.offsets.size() + i];
+                EXPECT_NEAR(b->from.x - from.x, f.offsets[i].x, 1e-3) << "bullet " << i;
+                EXPECT_NEAR(b->from.y - from.y, f.offsets[i].y, 1e-3) << "bullet " << i;
+                EXPECT_EQ(b->direction, f.dir);
+                EXPECT_FLOAT_EQ(b->step, f.step);
+                EXPECT_EQ(b->moveMode, 1);
+                EXPECT_EQ(b->to, target);
             }
         }
-        if (f.bullets == 0) {
+        if (f.offsets.empty()) {
             EXPECT_TRUE(fired.empty());
         } else {
             ASSERT_GE(fired.size(), 2u);
@@ -274,4 +299,88 @@ TEST_F(EnemyTest, BossRunningOutOfTimeLeavesAndOpensTheResultOnce) {
         }
     EXPECT_EQ(results, 1);
     EXPECT_TRUE(listed(g, up)); // an escaped boss stays on the map
+}
+
+TEST_F(EnemyTest, BoatsAndTheWarshipTrailTheirWakes) {
+    struct Row { int stage, kind, slot; Vec2 offset; bool flip; float rotation; const char* frame; };
+    const Row rows[] = {
+        {1, 3, 1, {-47, 0}, true, 0, "bowen001.png"}, {2, 3, 0, {}, false, 0, nullptr}, // none on stage 2
+        {2, 39, 1, {47, 0}, false, 0, "bowen001.png"}, {1, 4, 2, {0, 94}, true, 90, "bowen001.png"},
+        {1, 17, 3, {0, 327}, true, -90, "bowen01.png"}, {1, 5, 0, {}, false, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("stage " + std::to_string(r.stage) + " kind " + std::to_string(r.kind));
+        GameLayer* g = quietBattle(r.stage);
+        g->create_enemy(r.kind, 0, 1, {300, 300}, {300, 400});
+        enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
+        eng::Sprite* slots[3] = {e->wake1, e->wake2, e->wake3};
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(slots[i - 1] != nullptr, i == r.slot) << "wake" << i;
+        if (r.slot) {
+            eng::RefPtr<eng::Sprite> w(slots[r.slot - 1]);
+            EXPECT_EQ(w->getParent(), g->mapNode);
+            EXPECT_EQ(w->getPosition(), Vec2(300, 300) + r.offset);
+            EXPECT_EQ(w->isFlipX(), r.flip);
+            EXPECT_FLOAT_EQ(w->getRotation(), r.rotation);
+            EXPECT_TRUE(w->isFrameDisplayed(eng::SpriteFrameCache::instance().spriteFrameByName(r.frame)));
+            frames(30);
+            EXPECT_NEAR(w->getPositionY(), 350 + r.offset.y, 2.5); // moves with its boat
+            frames(35);
+            EXPECT_EQ(w->getParent(), nullptr); // gone at the end of its move
+            EXPECT_EQ(e->wake1 || e->wake2 || e->wake3, false);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, BossBarShowsHitPointsLeft) {
+    struct Row { bool vip; float hpSet; float width; };
+    // 480 hit points (240 with the membership): the bar is 266 wide when full.
+    const Row rows[] = {{false, 480, 266}, {false, 240, 133}, {true, 240, 266}, {true, 120, 133}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.vip ? "member " : "") + std::to_string(r.hpSet));
+        GameLayer* g = quietBattle(1, r.vip);
+        g->create_enemy(12, 0, 56, {600, 500}, {600, 500});
+        enemySprite* boss = lastEnemy(g);
+        ASSERT_NE(boss, nullptr);
+        ASSERT_NE(boss->hpBar, nullptr);
+        EXPECT_EQ(boss->hpBarBatch->getParent(), g->mapNode);
+        EXPECT_EQ(boss->hpBarBatch->getZOrder(), 100);
+        boss->hp = r.hpSet;
+        frames(1);
+        EXPECT_NEAR(boss->hpBar->getContentSize().width, r.width, 1e-3);
+        EXPECT_EQ(boss->hpBar->getPosition(), Vec2(600, 500 - boss->getContentSize().height / 2));
+        boss->hp = -3;
+        frames(1);
+        EXPECT_EQ(boss->hpBar, nullptr);
+        EXPECT_FLOAT_EQ(boss->hp, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, EscapingBossesLeaveUpOrLeft) {
+    struct Row { int kind; Vec2 start; Vec2 step; int lastFrameIn; };
+    // Up: gone once its map Y passes 1520 minus the map's Y (-1); left: once X passes -500.
+    const Row rows[] = {{12, {600, 1300}, {0, 10}, 22}, {16, {600, 1300}, {0, 10}, 22}, {34, {600, 1300}, {0, 10}, 22},
+                        {20, {-300, 400}, {-10, 0}, 20}, {25, {-300, 400}, {-10, 0}, 20}, {29, {-300, 400}, {-10, 0}, 20},
+                        {32, {-300, 400}, {-10, 0}, 20}, {36, {-300, 400}, {-10, 0}, 20}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("kind " + std::to_string(r.kind));
+        GameLayer* g = quietBattle(4);
+        g->create_enemy(r.kind, 0, 2, r.start, r.start + Vec2(300, 300));
+        enemySprite* boss = lastEnemy(g);
+        ASSERT_NE(boss, nullptr);
+        g->bossSeconds = 0;
+        g->bossFrames = 0;
+        frames(r.lastFrameIn);
+        EXPECT_EQ(boss->getPosition(), r.start + r.step * static_cast<float>(r.lastFrameIn));
+        EXPECT_FALSE(g->bossEscaped);
+        frames(1);
+        EXPECT_TRUE(g->bossEscaped);
+        EXPECT_EQ(boss->state, 4);
+        TearDown();
+        SetUp();
+    }
 }

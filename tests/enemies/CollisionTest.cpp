@@ -1,12 +1,19 @@
 // The collision passes, rewards and the kill-ratio bar, called directly on a quiet
 // battle (map at Y -1, so screen Y = map Y - 1).
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "EnemyFixture.h"
 #include "battle/MainRoleBullet.h"
+#include "battle/jinbiSprite.h"
 #include "battle/penSprite.h"
 #include "battle/pzdSprite.h"
 #include "enemies/txSprite.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/audio/AudioService.h"
+#include "shell/GameSound.h"
 
 using eng::Vec2;
 
@@ -247,6 +254,22 @@ TEST_F(EnemyTest, TouchingThePlaneHurtsOnlyFromFlyingKinds) {
     g->isHitPL_N();
     EXPECT_EQ(g->nzdList.size(), 1u);
     EXPECT_EQ(store().getInteger("pl_hp"), armour - 2);
+
+    // Kind by kind: only these bodies hurt (the armour takes the hits, so the plane stays).
+    clearEnemies(g);
+    g->simInvincible = false;
+    const std::set<int> hurts = {1, 9, 10, 11, 13, 14, 18, 19, 21, 22, 23, 26, 27, 28, 30, 31, 33, 35, 37, 38};
+    for (int kind = 1; kind <= 40; ++kind) {
+        store().setInteger("pl_hp", 100);
+        g->armourOn = true;
+        PL_WD = false;
+        g->create_enemy(kind, 0, 0, mapPl, mapPl);
+        enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
+        g->isHitPL_N();
+        EXPECT_EQ(PL_WD, hurts.count(kind) == 1) << "kind " << kind;
+        e->_remove();
+    }
 }
 
 TEST_F(EnemyTest, TheBombClearsEnemyBulletsAndWearsDownTurrets) {
@@ -266,31 +289,78 @@ TEST_F(EnemyTest, TheBombClearsEnemyBulletsAndWearsDownTurrets) {
     EXPECT_EQ(t->hp, hp0 - 2);
 }
 
-TEST_F(EnemyTest, ChargeItemFromASmallEnemyOnExactlyTheListedResidue) {
-    // Destroying a small enemy draws twelve debris offsets, then the charge-item draw.
-    auto chargeDrawFor = [](long seed) {
-        eng::seedRandom(seed);
-        for (int i = 0; i < 12; ++i) lrand48();
-        return lrand48() % 76;
+TEST_F(EnemyTest, ItemChancesOnExactlyTheListedResidues) {
+    // A destroyed enemy draws its debris (and coin) offsets first, then the charge-item
+    // draw, then the item draw and, on a hit, the armour / bomb / nothing choice by mod 3.
+    // Each row asks for a seed whose draws fall on the given residues.
+    struct Row {
+        const char* what;
+        int kind;
+        bool bomb;      // destroyed by the bomb
+        int pre;        // draws before the charge draw: 12 debris, 2 per coin to a random point
+        int chargeMod, charge;
+        int itemMod, item; // item: wanted residue, or -1 for any miss of the listed one
+        int pick;          // wanted mod 3, or -1 for any
+        int dropPreset;    // armour items already dropped (the stage 3 quota is 1)
+        int expect20, expect3, expect4;
     };
-    long hit = -1, miss = -1;
-    for (long s = 1; s < 5000 && (hit < 0 || miss < 0); ++s) {
-        const long r = chargeDrawFor(s);
-        if (r == 6 && hit < 0) hit = s;
-        if (r == 7 && miss < 0) miss = s;
-    }
-    ASSERT_GT(hit, 0);
-    ASSERT_GT(miss, 0);
-    for (long seed : {hit, miss}) {
+    const Row rows[] = {
+        {"s: charge on 6 of 76", 13, false, 12, 76, 6, 100, -1, -1, 0, 1, 0, 0},
+        {"s: 7 of 76 misses", 13, false, 12, 76, 7, 100, -1, -1, 0, 0, 0, 0},
+        {"s bomb: charge on 6 of 88", 13, true, 12, 88, 6, 100, -1, -1, 0, 1, 0, 0},
+        {"s bomb: 7 of 88 misses", 13, true, 12, 88, 7, 100, -1, -1, 0, 0, 0, 0},
+        {"s: 66 of 100, armour", 13, false, 12, 76, -1, 100, 66, 0, 0, 0, 1, 0},
+        {"s: 66 of 100, bomb item", 13, false, 12, 76, -1, 100, 66, 1, 0, 0, 0, 1},
+        {"s: 66 of 100, nothing", 13, false, 12, 76, -1, 100, 66, 2, 0, 0, 0, 0},
+        {"s: 66 of 100, armour quota used up", 13, false, 12, 76, -1, 100, 66, 0, 1, 0, 0, 0},
+        {"s: 67 of 100 misses", 13, false, 12, 76, -1, 100, 67, 0, 0, 0, 0, 0},
+        {"m: charge on 8 of 66", 4, false, 18, 66, 8, 20, -1, -1, 0, 1, 0, 0},
+        {"m: 9 of 66 misses", 4, false, 18, 66, 9, 20, -1, -1, 0, 0, 0, 0},
+        {"m: 6 of 20, armour", 4, false, 18, 66, -1, 20, 6, 0, 0, 0, 1, 0},
+        {"m: 7 of 20 misses", 4, false, 18, 66, -1, 20, 7, 0, 0, 0, 0, 0},
+        {"l: charge on 8 of 66", 10, false, 22, 66, 8, 20, -1, -1, 0, 1, 0, 0},
+        {"l: 6 of 20, bomb item", 10, false, 22, 66, -1, 20, 6, 1, 0, 0, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int cHit = r.chargeMod == 66 ? 8 : 6; // 6 of 76 (88 by the bomb); 8 of 66
+        const int iHit = r.itemMod == 100 ? 66 : 6;  // 66 of 100; 6 of 20
+        long seed = -1;
+        for (long s = 1; s < 2000000 && seed < 0; ++s) {
+            eng::seedRandom(s);
+            for (int i = 0; i < r.pre; ++i) lrand48();
+            const long c = lrand48() % r.chargeMod, i1 = lrand48(), i2 = lrand48();
+            if (r.charge >= 0 ? c != r.charge : c == cHit) continue;
+            if (c == cHit) {
+                // an item made here draws its drift first: keep both possible item draws off
+                if (i1 % r.itemMod == iHit || i2 % r.itemMod == iHit) continue;
+            } else if (r.item >= 0 ? i1 % r.itemMod != r.item : i1 % r.itemMod == iHit) {
+                continue;
+            }
+            if (r.pick >= 0 && i2 % 3 != r.pick) continue;
+            seed = s;
+        }
+        ASSERT_GT(seed, 0);
         GameLayer* g = quietBattle(3);
-        g->create_enemy(13, 0, 0, {640, 400}, {});
+        g->create_enemy(r.kind, 0, 0, {640, 400}, {640, 400});
         enemySprite* e = lastEnemy(g);
         ASSERT_NE(e, nullptr);
         e->hp = 1;
-        shoot(g, 1, onScreen(g, e));
-        eng::seedRandom(seed);
-        g->isHitPZD_N();
-        EXPECT_EQ(itemsOfKind(g, 20), seed == hit ? 1 : 0) << "seed " << seed;
+        g->dropCount = r.dropPreset;
+        g->bombDropCount = 0;
+        if (r.bomb) {
+            g->create_tx(20, e->getPosition());
+            eng::seedRandom(seed);
+            g->isHitPDZ_N();
+        } else {
+            shoot(g, 1, onScreen(g, e));
+            eng::seedRandom(seed);
+            g->isHitPZD_N();
+        }
+        EXPECT_EQ(e->state, 4);
+        EXPECT_EQ(itemsOfKind(g, 20), r.expect20);
+        EXPECT_EQ(itemsOfKind(g, 3), r.expect3);
+        EXPECT_EQ(itemsOfKind(g, 4), r.expect4);
         TearDown();
         SetUp();
     }
@@ -404,4 +474,149 @@ TEST_F(EnemyTest, MissilesTakeTenAndNeverFinishABossOrTheWarship) {
     EXPECT_EQ(plane->state, 4);
     EXPECT_EQ(g->killCount, 1);
     EXPECT_GT(g->killRatio, 0);
+}
+
+TEST_F(EnemyTest, MissileKillsPayACoinAndDebrisExceptKindForty) {
+    struct Row { int kind; std::size_t debris, coins; };
+    const Row rows[] = {{1, 6, 1}, {40, 0, 0}}; // kind 40 gives nothing but the kill
+    for (const Row& r : rows) {
+        SCOPED_TRACE("kind " + std::to_string(r.kind));
+        GameLayer* g = quietBattle(3);
+        g->create_enemy(r.kind, 0, 0, {640, 400}, {640, 400});
+        enemySprite* e = lastEnemy(g);
+        ASSERT_NE(e, nullptr);
+        e->hp = 10;
+        const std::size_t fx0 = g->txBatch->getChildrenCount(), map0 = g->mapNode->getChildrenCount();
+        ASSERT_NE(MainRoleBullet2::create(g, onScreen(g, e) + Vec2(0, 10), 0, 8, 0, true), nullptr);
+        g->isHitZuiZhong_n();
+        EXPECT_EQ(e->state, 4);
+        EXPECT_EQ(g->killCount, 1);
+        EXPECT_FLOAT_EQ(g->killRatio, 80.0f / 330);
+        EXPECT_EQ(g->txBatch->getChildrenCount() - fx0, r.debris);
+        EXPECT_EQ(g->mapNode->getChildrenCount() - map0, r.coins);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EnemyTest, ADestroyedEnemyPaysOnceWhileItWaitsToBeRemoved) {
+    GameLayer* g = quietBattle(3);
+    g->create_enemy(13, 0, 0, {640, 400}, {});
+    enemySprite* e = lastEnemy(g);
+    ASSERT_NE(e, nullptr);
+    e->hp = 1;
+    const Vec2 at = onScreen(g, e);
+    shoot(g, 1, at);
+    shoot(g, 1, at);
+    const std::size_t map0 = g->mapNode->getChildrenCount();
+    g->isHitPZD_N();
+    EXPECT_EQ(e->state, 4);
+    EXPECT_EQ(g->pzdList.size(), 1u); // the second bullet flies on past the wreck
+    // Still listed: the next passes of the gun, the bomb and a missile leave it alone.
+    g->isHitPZD_N();
+    g->create_tx(20, e->getPosition());
+    g->isHitPDZ_N();
+    ASSERT_NE(MainRoleBullet2::create(g, at + Vec2(0, 10), 0, 8, 0, true), nullptr);
+    g->isHitZuiZhong_n();
+    EXPECT_TRUE(g->enemyList.contains(e));
+    EXPECT_EQ(g->pzdList.size(), 1u);
+    EXPECT_EQ(g->missileList.size(), 1u);
+    EXPECT_EQ(g->killCount, 1);
+    EXPECT_FLOAT_EQ(g->killRatio, 80.0f / 330);
+    EXPECT_EQ(g->mapNode->getChildrenCount() - map0, 1u); // one coin
+}
+
+TEST_F(EnemyTest, EveryKindPaysItsRewardClass) {
+    // s: explosion 2, a coin of 1, sound 2; m: explosion 3, three coins of 2, sound 3;
+    // l: sound 4, explosion 4, five coins of 3 (l5: sound 3 first); W: the grey wreck and
+    // the bonus series; B: the boss wreck, the bonus series, gone from the list at once;
+    // kind 40 by the gun: only the kill.
+    struct Class { const char* blast; int coins, value; std::vector<int> sounds; const char* wreck; bool bonus; };
+    const Class s{"OnceEffect_3_1.png", 1, 1, {2}, nullptr, false}, m{"OnceEffect_5_1.png", 3, 2, {3}, nullptr, false},
+        l{"OnceEffect_2_1.png", 5, 3, {4}, nullptr, false}, l5{"OnceEffect_2_1.png", 5, 3, {3, 4}, nullptr, false},
+        w{nullptr, 0, 0, {}, "junjian1.png", true}, b{nullptr, 0, 0, {}, "boss11.png", true},
+        none{nullptr, 0, 0, {}, nullptr, false};
+    std::map<int, const Class*> byKind;
+    for (int k : {1, 2, 3, 6, 9, 13, 14, 18, 19, 21, 22, 23, 24, 39}) byKind[k] = &s;
+    for (int k : {4, 30}) byKind[k] = &m;
+    for (int k : {7, 8, 10, 11, 15, 26, 27, 28, 31, 33, 35, 37, 38}) byKind[k] = &l;
+    byKind[5] = &l5;
+    byKind[17] = &w;
+    for (int k : {12, 16, 20, 25, 29, 32, 34, 36}) byKind[k] = &b;
+    byKind[40] = &none;
+    ASSERT_EQ(byKind.size(), 40u);
+
+    GameLayer* g = quietBattle(1);
+    g->bossTimerShown = true;
+    auto effectsPlayed = [] {
+        std::vector<int> ids;
+        for (const auto& r : eng::AudioService::instance().requests())
+            if (r.kind == eng::AudioRequest::PlayEffect)
+                for (int id : {2, 3, 4})
+                    if (r.path.find(GameSound::effectFile(id)) != std::string::npos) ids.push_back(id);
+        return ids;
+    };
+    auto newChildren = [](eng::Node* parent, const std::vector<eng::Node*>& before) {
+        std::vector<eng::Node*> out;
+        for (eng::Node* c : parent->getChildren())
+            if (std::find(before.begin(), before.end(), c) == before.end()) out.push_back(c);
+        return out;
+    };
+    for (const auto& [kind, cls] : byKind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        g->create_enemy(kind, 0, 0, {640, 400}, {640, 400});
+        eng::RefPtr<enemySprite> e(lastEnemy(g));
+        ASSERT_TRUE(e);
+        e->hp = 1;
+        const std::vector<eng::Node*> fx0 = g->txBatch->getChildren(), map0 = g->mapNode->getChildren();
+        const int kills = g->killCount;
+        shoot(g, 1, onScreen(g, e.get()));
+        eng::AudioService::instance().clearRequests();
+        g->isHitPZD_N();
+        EXPECT_EQ(g->killCount, kills + 1);
+        // Boats and tanks (kinds 3 to 8 and 15) also take their guns along, sound 2 each.
+        std::vector<int> sounds = cls->sounds, played = effectsPlayed();
+        const std::map<int, int> riders = {{3, 1}, {4, 1}, {5, 2}, {6, 1}, {7, 1}, {8, 1}, {15, 1}};
+        if (riders.count(kind)) sounds.insert(sounds.end(), static_cast<std::size_t>(riders.at(kind)), 2);
+        std::sort(sounds.begin(), sounds.end());
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, sounds);
+        int debris = 0, blasts = 0;
+        for (eng::Node* n : newChildren(g->txBatch, fx0)) {
+            auto* fx = dynamic_cast<eng::Sprite*>(n);
+            ASSERT_NE(fx, nullptr);
+            if (fx->getScale() == 0.5f) {
+                ++debris;
+                continue;
+            }
+            ++blasts;
+            ASSERT_NE(cls->blast, nullptr);
+            EXPECT_TRUE(fx->isFrameDisplayed(eng::SpriteFrameCache::instance().spriteFrameByName(cls->blast)));
+            EXPECT_FLOAT_EQ(fx->getScale(), cls == &s ? 1.2f : 1.0f);
+            EXPECT_EQ(fx->getPosition(), Vec2(640, 400));
+        }
+        EXPECT_EQ(debris, cls->blast ? 6 : 0);
+        EXPECT_EQ(blasts, cls->blast ? 1 : 0);
+        int coins = 0, wrecks = 0;
+        for (eng::Node* n : newChildren(g->mapNode, map0)) {
+            if (auto* c = dynamic_cast<jinbiSprite*>(n)) {
+                ++coins;
+                EXPECT_EQ(c->value, cls->value);
+            } else if (auto* wr = dynamic_cast<eng::Sprite*>(n)) {
+                ++wrecks;
+                ASSERT_NE(cls->wreck, nullptr);
+                EXPECT_TRUE(wr->isFrameDisplayed(eng::SpriteFrameCache::instance().spriteFrameByName(cls->wreck)));
+                wr->removeFromParentAndCleanup(true); // before a boss wreck ends the stage
+            }
+        }
+        EXPECT_EQ(coins, cls->coins);
+        EXPECT_EQ(wrecks, cls->wreck ? 1 : 0);
+        EXPECT_EQ(g->isScheduled("create_tx2"), cls->bonus);
+        g->unschedule("create_tx2");
+        if (cls->bonus) {
+            EXPECT_EQ(g->bonusPoint, Vec2(640, 400));
+        }
+        EXPECT_EQ(g->enemyList.contains(e.get()), cls != &b); // others wait for their own update
+        clearEnemies(g); // and their guns, so that none lies under the next kind
+    }
 }

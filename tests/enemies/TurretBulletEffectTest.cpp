@@ -5,6 +5,7 @@
 
 #include "EnemyFixture.h"
 #include "enemies/txSprite.h"
+#include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/AudioService.h"
 #include "shell/GameSound.h"
 
@@ -199,10 +200,15 @@ TEST_F(EnemyTest, NoEnemyBulletWhileTheBattleIsFrozen) {
 
 TEST_F(EnemyTest, EffectLifetimes) {
     GameLayer* g = quietBattle(1);
-    struct Row { int kind; eng::Node* parent; float scale; int lifeFrames; };
-    const Row rows[] = {{1, g->txBatch, 1, 23}, {2, g->txBatch, 1.2f, 23}, {3, g->txBatch, 1, 36},
-                        {4, g->txBatch, 1, 45}, {6, g->txBatch, 0.5f, 23}, {11, g->mapNode, 1, 1200},
-                        {40, g->mapNode, 1, 1200}};
+    struct Row { int kind; eng::Node* parent; const char* first; float scale; int lifeFrames; eng::Color3B color; };
+    const eng::Color3B white = eng::kWhite;
+    const Row rows[] = {{1, g->txBatch, "OnceEffect_3_1.png", 1, 23, white},
+                        {2, g->txBatch, "OnceEffect_3_1.png", 1.2f, 23, white},
+                        {3, g->txBatch, "OnceEffect_5_1.png", 1, 36, white},
+                        {4, g->txBatch, "OnceEffect_2_1.png", 1, 45, white},
+                        {6, g->txBatch, "OnceEffect_3_1.png", 0.5f, 23, white},
+                        {11, g->mapNode, "junjian1.png", 1, 1200, {100, 100, 100}},
+                        {40, g->mapNode, "boss11.png", 1, 1200, white}};
     for (const Row& r : rows) {
         SCOPED_TRACE("effect " + std::to_string(r.kind));
         const std::vector<eng::Node*> before = r.parent->getChildren();
@@ -212,6 +218,11 @@ TEST_F(EnemyTest, EffectLifetimes) {
         for (eng::Node* c : r.parent->getChildren())
             if (std::find(before.begin(), before.end(), c) == before.end()) fx.reset(c);
         ASSERT_TRUE(fx);
+        auto* sprite = dynamic_cast<eng::Sprite*>(fx.get());
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_TRUE(sprite->isFrameDisplayed(eng::SpriteFrameCache::instance().spriteFrameByName(r.first))) << r.first;
+        EXPECT_EQ(sprite->getColor(), r.color);
+        EXPECT_EQ(fx->getPosition(), Vec2(500, 400));
         EXPECT_FLOAT_EQ(fx->getScale(), r.scale);
         frames(r.lifeFrames - 3);
         EXPECT_EQ(fx->getParent(), r.parent);
@@ -233,7 +244,11 @@ TEST_F(EnemyTest, BombSpinsItsFullTurnAndEndsByHandingTheButtonBack) {
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->effectId, 20);
     EXPECT_EQ(g->bombCentre, Vec2(640, 450));
-    frames(60);
+    // It rises from where it is dropped: half way up after 0.1 s of its 0.2 s climb.
+    frames(6);
+    EXPECT_NEAR(bomb->getPositionX(), 640, 1e-3);
+    EXPECT_NEAR(bomb->getPositionY(), 375, 1e-2);
+    frames(54);
     EXPECT_EQ(bomb->getPosition(), Vec2(640, 450));
     EXPECT_FLOAT_EQ(bomb->getScale(), 1.5f);
     EXPECT_FLOAT_EQ(g->bombSeconds, 2.0f);
@@ -263,4 +278,30 @@ TEST_F(EnemyTest, BonusSeriesLasts101FramesWithABurstEveryThirdFrame) {
     EXPECT_EQ(bursts, 33);
     EXPECT_EQ(g->bonusTicks, 0);
     EXPECT_EQ(g->bonusBeat, 0);
+}
+
+TEST_F(EnemyTest, BossWreckByStageAndNoneOnStageNine) {
+    GameLayer* g = quietBattle(1);
+    const char* wrecks[9] = {"boss11.png", "boss21.png", "boss3.png",  "boss41.png", "boss51.png",
+                             "boss61.png", "boss71.png", "boss81.png", nullptr};
+    for (int stage = 1; stage <= 9; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        LEVEL = stage; // the wreck is picked when it is made
+        const std::vector<eng::Node*> before = g->mapNode->getChildren();
+        g->create_tx(10, {500, 400});
+        eng::Node* made = nullptr;
+        for (eng::Node* c : g->mapNode->getChildren())
+            if (std::find(before.begin(), before.end(), c) == before.end()) made = c;
+        if (!wrecks[stage - 1]) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        auto* wreck = dynamic_cast<eng::Sprite*>(made);
+        ASSERT_NE(wreck, nullptr);
+        EXPECT_TRUE(wreck->isFrameDisplayed(eng::SpriteFrameCache::instance().spriteFrameByName(wrecks[stage - 1])));
+        EXPECT_EQ(wreck->getZOrder(), 0);
+        EXPECT_EQ(wreck->getPosition(), Vec2(500, 400));
+        wreck->removeFromParentAndCleanup(true); // before its 2 s are up and the stage ends
+    }
+    LEVEL = 1;
 }
