@@ -1,6 +1,7 @@
 // Explosions, wrecks, the bomb and the bonus series after a big kill.
 #include <cstdlib>
 
+#include "battle/BattleCommon.h"
 #include "battle/GameLayer.h"
 #include "enemies/txSprite.h"
 #include "engine/actions/Action.h"
@@ -119,9 +120,8 @@ void GameLayer::delete_tx(eng::Node* node) {
         bombActive = false;
         if (txBatch) txBatch->removeChild(fx, true);
         bombList.clear();
-        if (btnBomb)
-            btnBomb->runAction(eng::RepeatForever::create(
-                eng::Sequence::create(eng::FadeTo::create(0.5f, 120), eng::FadeTo::create(0.5f, 255))));
+        // The same tagged blink the battle starts with, so the next bomb can stop it.
+        if (btnBomb) btnBomb->runAction(battle::blinkForever(120, 0.5f));
         return;
     }
     if (node->getParent()) node->removeFromParentAndCleanup(true);

@@ -329,6 +329,10 @@ void FanPaiLayer::DuJiang1() {
     busy = false;
     eng::MenuItemSprite* back = progression::button("PopupLayer/shangchengback.png", [this](eng::Ref* s) { onFH(s); });
     back->setScale(1.6f);
+    // Once the cards are shown, Enter has nothing left to do and the arrow is gone; the
+    // way out breathes so a remote player sees where to go.
+    back->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 1.6f))));
     addChild(progression::menuWith(back, {1224, 631}), 99999999);
 }
 

@@ -29,6 +29,7 @@ bool StopLayer::init() {
     if (!Layer::init()) return false;
     jiemianID = 2;
     Singleton<Global>::instance()->p_StopLayer = this;
+    battleFrozen_ = STOP;
     SpriteFrameCache::instance().addSpriteFramesWithFile("mainlayer.plist");
 
     addChild(LayerColor::create(Color4B{0, 0, 0, 216}));
@@ -113,7 +114,12 @@ void StopLayer::OnBack(Ref*) {
 void StopLayer::resumeBattle() {
     if (closed_) return;
     closed_ = true;
-    STOP = false;
+    // Continue unfreezes a running battle. A battle that was frozen by its own sequence
+    // when the panel opened (the last life lost and the result panel on its way, the boss
+    // beaten and the card flip on its way, a lost life before the fly-in) stays frozen: that
+    // sequence ends the freeze itself, and clearing it here let a destroyed plane go on
+    // firing and the stage script go on spawning under the result panel.
+    if (!battleFrozen_) STOP = false;
     GameLayer* battle = Singleton<Global>::instance()->p_GameLayer;
     if (battle) battle->BackThisTouch();
     jiemianID = 1;

@@ -32,4 +32,7 @@ private:
     void resumeBattle();
     void giveUp();
     bool closed_ = false;
+    // The battle was already frozen (its plane just destroyed, or its boss just beaten)
+    // when the panel opened; continuing must leave it frozen.
+    bool battleFrozen_ = false;
 };

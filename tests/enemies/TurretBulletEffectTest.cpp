@@ -4,6 +4,7 @@
 #include <set>
 
 #include "EnemyFixture.h"
+#include "battle/BattleCommon.h"
 #include "enemies/txSprite.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/AudioService.h"
@@ -258,6 +259,11 @@ TEST_F(EnemyTest, BombSpinsItsFullTurnAndEndsByHandingTheButtonBack) {
     EXPECT_TRUE(g->bombList.empty());
     EXPECT_FALSE(g->bombActive);
     EXPECT_TRUE(g->btnBomb->isEnabled());
+    // The button blinks again with the battle's tagged blink, the one the next bomb stops;
+    // an untagged blink would pile up under every later bomb.
+    EXPECT_NE(g->btnBomb->getActionByTag(battle::kTagBlink), nullptr);
+    g->btnBomb->stopActionByTag(battle::kTagBlink);
+    EXPECT_EQ(g->btnBomb->numberOfRunningActions(), 0u);
 }
 
 TEST_F(EnemyTest, BonusSeriesLasts101FramesWithABurstEveryThirdFrame) {
