@@ -40,15 +40,8 @@ def sheet_mainlayer():
     for k in range(1, 9):
         f["hp%d.png" % k] = ui.gauge_segment(k)
     f["shangchengback.png"] = ui.round_button(50, "#2a6aa0", ui.icon_pause)
-    f["buji.png"] = ui.button(60, 30, "EMPTY", "#d02020", size=13)
-    # cao.png sits at (151, 690) with the kill-ratio fill hanging from its lower edge
-    # (x 83.., rows 39..52 of the screen) and the coin icon over its right half, so it is a
-    # caption tab for the bar rather than a box around it.
-    c = Canvas(160, 30, 2)
-    c.rect((1, 1, 159, 29), "#38c8ff", r=8, alpha=0.9, bevel=1.0)
-    c.rect((3, 3, 157, 27), "#04080e", r=6, alpha=0.85)
-    ui.label(c, (42, 15), "KILLS", 16, "#a0ffb0", stroke=1.5)
-    f["cao.png"] = c.image()
+    f["buji.png"] = empty_badge()
+    f["cao.png"] = kill_bar_frame()
     c = Canvas(30, 30, 4)
     ui.icon_coin(c, 15, 15, 13)
     f["qian.png"] = c.image()
@@ -148,13 +141,46 @@ def sheet_mainlayer():
     f["huoquchenggong.png"] = ui.notice(400, 100, "REWARD CLAIMED!")
     c = ui.panel(700, 480, "VIP MEMBERSHIP", trim=ui.GOLD)
     for i, (t, col) in enumerate([("Every enemy starts with", "#ffffff"), ("HALF ITS HIT POINTS", ui.GOLD),
-                                  ("for as long as you play.", "#ffffff"), ("One-time price: 30000 coins", "#a0e0ff")]):
+                                  ("for as long as you play.", "#ffffff"), ("Needs more than 30000 coins", "#a0e0ff")]):
         ui.label(c, (350, 165 + i * 58), t, 36 if i == 1 else 30, col, stroke=2)
     ui.label(c, (350, 445), "BACK: close", 20, "#a0c0e0", stroke=1)
     f["VIPBJ.png"] = c.image()
     f["viptext1.png"] = ui.notice(400, 100, "BECOME A VIP FIRST", color="#ffc830")
     f["viptext2.png"] = ui.notice(400, 100, "ALREADY A VIP MEMBER", color="#ffc830")
     return f
+
+
+def empty_badge():
+    """buji.png: the pulsing "out of stock" badge. It is centred on the bomb button's upper rim
+    (and on the middle of the armour button), so it is a flat 56 x 20 pill that hides as little
+    of the button as a legible word allows."""
+    c = Canvas(56, 20, 4)
+    c.rect((0.5, 0.5, 55.5, 19.5), "#4a0808", r=9.5, bevel=0.8, blur=1)
+    c.rect((2, 2, 54, 18), "#d02020", r=8, bevel=1.0, blur=1.5, grad=("#ff6a5a", "#a01010"))
+    c.rect((6, 3, 50, 9), "#ffffff", r=3, alpha=0.2)
+    ui.label(c, (28, 10.5), "EMPTY", 13, "#ffffff", max_w=47, stroke=1.3, stroke_color="#3a0000")
+    return c.image()
+
+
+def kill_bar_frame():
+    """cao.png, centred at (151, 690), so it covers x 11..291 and y 662..718 of the screen.
+
+    The top band (rows 0..28) stays clear: the coin icon (166, 706) and the coin counter sit on
+    it. The bottom band is a plate with the caption left of the trough (x 4..66) and the trough
+    (x 70..276, rows 33..52, i.e. screen 81..287 x 666..685) around the kill-ratio fill that the
+    game draws over it from (83, 668), 202 x 13 at full width.
+    """
+    c = Canvas(280, 56, 2)
+    c.rect((1, 29, 279, 55.5), "#38c8ff", r=9, alpha=0.92, bevel=1.0, blur=1.5)
+    c.rect((3, 31, 277, 53.5), "#04080e", r=7, alpha=0.86, grad=("#12243a", "#04080e"))
+    ui.label(c, (35, 43), "KILLS", 17, "#a0ffb0", max_w=60, stroke=1.5)
+    # trough: a dark slot with a thin rim; quarter ticks show through until the fill covers them
+    c.rect((70, 33, 276, 52), "#1a5a78", r=5)
+    c.rect((71.2, 34.2, 274.8, 50.8), "#000000", r=4, grad=("#000000", "#0a1a28"))
+    for k in (1, 2, 3):
+        x = 72 + 202 * k / 4
+        c.rect((x - 0.6, 38, x + 0.6, 48), "#38c8ff", alpha=0.35)  # inside the fill's rows 37..50
+    return c.image()
 
 
 def sheet_pzd():

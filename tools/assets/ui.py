@@ -7,9 +7,9 @@ with a dark stroke so it stays legible on a TV from across the room.
 import math
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageDraw
 
-from lib import Canvas, font, hexc, rng
+from lib import Canvas, dilate, font, hexc, rng
 from craft import mix_hex, sym
 
 NAVY = "#14243c"
@@ -248,13 +248,60 @@ def level_segment(lit, color):
     return c.image(outline="#04080e")
 
 
-def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00"):
-    w = cw * len(chars)
-    c = Canvas(w, ch, 4)
-    size = int(ch * 0.98)
-    for i, chv in enumerate(chars):
-        c.text((i * cw + cw / 2, ch / 2 + 0.5), chv, size, color[1], anchor="mm", stroke=1.6, stroke_color=stroke_col)
-        c.text((i * cw + cw / 2, ch / 2 + 0.5), chv, size, color[1], anchor="mm", grad=color)
+def _glyph_ink(ch, big):
+    """Fill mask of one character rendered large on its baseline: (L image, ink columns, ink rows)."""
+    f = font(big)
+    im = Image.new("L", (big * 2, big * 2), 0)
+    ImageDraw.Draw(im).text((big // 2, big * 3 // 2), ch, font=f, anchor="ls", fill=255)
+    a = np.asarray(im)
+    xs = np.nonzero(a.max(axis=0) > 8)[0]
+    ys = np.nonzero(a.max(axis=1) > 8)[0]
+    return im, (xs[0], xs[-1] + 1), (ys[0], ys[-1] + 1)
+
+
+def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00", stroke=1.4, fill_w=None,
+                fill_h=None):
+    """One glyph per cw x ch cell, drawn wide and tall so numbers read as one word.
+
+    Liberation Sans Bold digits are about 13 px wide at this height, which leaves wide gaps in a
+    21 px cell; here every glyph is scaled (wider than tall) so the digit '0' fills fill_w x fill_h
+    before its stroke (about 18 px with it), all glyphs share one scale and baseline, none is wider
+    than its cell less a pixel of air, and each is centred in its cell.
+    The '1' gets a foot so it does not leave a hole in the middle of a number.
+    """
+    ss = 4
+    big = 240
+    fill_w = fill_w or cw - 2 * stroke - 3
+    fill_h = fill_h or ch - 2 * stroke - 2.5
+    inks = {c: _glyph_ink(c, big) for c in chars}
+    y0 = min(v[2][0] for k, v in inks.items() if k.isdigit())
+    y1 = max(v[2][1] for k, v in inks.items() if k.isdigit())
+    ref = inks["0"][1]
+    sx = fill_w * ss / (ref[1] - ref[0])
+    sy = fill_h * ss / (y1 - y0)
+    W, H = cw * len(chars) * ss, ch * ss
+    mask = np.zeros((H, W), np.float32)
+    top = int(round((H - fill_h * ss) / 2))
+    for i, c in enumerate(chars):
+        im, (gx0, gx1), _ = inks[c]
+        tw = min(int(round((gx1 - gx0) * sx)), int((cw - 2 * stroke - 1.5) * ss))
+        g = im.crop((gx0, y0, gx1, y1)).resize((tw, int(round(fill_h * ss))), Image.LANCZOS)
+        g = np.asarray(g, np.float32) / 255.0
+        left = int(round(i * cw * ss + (cw * ss - tw) / 2))
+        if c == "1":
+            # a foot as wide as most digits, and the stem moved over it
+            foot_w = int(round(fill_w * 0.72 * ss))
+            fl = int(round(i * cw * ss + (cw * ss - foot_w) / 2))
+            left = fl + foot_w // 2 - tw // 2 - int(0.6 * ss)
+            fh = int(round(fill_h * 0.16 * ss))
+            bottom = top + g.shape[0]
+            mask[bottom - fh:bottom, fl:fl + foot_w] = 1.0
+        sub = mask[top:top + g.shape[0], left:left + g.shape[1]]
+        np.maximum(sub, np.clip(g, 0, 1), out=sub)
+    outline = dilate(mask, int(round(stroke * ss)))
+    c = Canvas(cw * len(chars), ch, ss)
+    c.paint(Image.fromarray(np.uint8(outline * 255)), stroke_col)
+    c.paint(Image.fromarray(np.uint8(mask * 255)), color[1], grad=color)
     return c.image()
 
 
