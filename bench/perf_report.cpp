@@ -348,6 +348,11 @@ int cmdSoak(long frames) {
         const auto a = Clock::now();
         skyfront::runFrames(1);
         const double ms = msSince(a);
+        if (ms > 5 && std::getenv("PERF_TRACE_SLOW")) {
+            std::printf("slow frame %ld: %.3f ms; last log lines:\n", done, ms);
+            const auto& h = eng::logHistory();
+            for (std::size_t i = h.size() > 5 ? h.size() - 5 : 0; i < h.size(); ++i) std::printf("  %s\n", h[i].c_str());
+        }
         minuteSlowest = std::max(minuteSlowest, ms);
         if (ms > 1000.0 / 60) ++overBudget;
         const long live = eng::Ref::liveObjects();

@@ -152,7 +152,8 @@ bool SelectScene::init() {
     vipMenu->setScale(0);
     addChild(vipMenu, 999999999);
 
-    // 9. The cursor: blinking, moved to the focused spot every frame.
+    // 9. The cursor: blinking, moved to the focused spot every frame. Kept visible on
+    // purpose (not scaled to 0): with a remote it is the TV focus mark of this screen.
     cursor = screens::picture("jiantou.png");
     cursor->setPosition(275, 250);
     cursor->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 100), FadeTo::create(0.5f, 255))));

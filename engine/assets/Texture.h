@@ -24,6 +24,9 @@ public:
     void* rendererHandle = nullptr;
     unsigned rendererGeneration = 0;
     void (*releaseHandle)(void*) = nullptr;
+    // The pixels hold premultiplied alpha: the software rasteriser turns a texture's own
+    // pixels into its drawing picture in place instead of keeping a second copy.
+    bool premultiplied = false;
 private:
     SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;

@@ -24,27 +24,58 @@ TextureCache& TextureCache::instance() {
     return *c;
 }
 
+namespace {
+
+// Decodes one file to RGBA32. Safe on any thread (SDL keeps its error text per thread).
+TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
+    TextureCache::Decoded d;
+    if (path.empty()) return d;
+    if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+        // PNGs with alpha usually decode straight to RGBA32: no second copy then.
+        if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
+            d.surface = loaded;
+        } else {
+            d.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    } else if (exists) {
+        d.why = std::string(" (unreadable: ") + IMG_GetError() + ")";
+    }
+    return d;
+}
+
+} // namespace
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    // The image libraries are started here, on the calling thread, not by the workers.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    for (const std::string& name : names) {
+        if (textures_.count(name) || inflight_.count(name) || reportedMissing().count(name)) continue;
+        if (!FileUtils::instance().exists(name)) continue; // addImage reports it when asked
+        const std::string path = FileUtils::instance().fullPath(name);
+        inflight_[name] = std::async(std::launch::async, [path] {
+            Decoded d = decodePicture(path, true);
+            SDL_TLSCleanup(); // SDL's per-thread error text: this thread ends here
+            return d;
+        });
+    }
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
     if (reportedMissing().count(name)) return nullptr;
 
-    SDL_Surface* converted = nullptr;
-    std::string path = FileUtils::instance().fullPath(name);
-    std::string why;
-    if (!path.empty()) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            // PNGs with alpha usually decode straight to RGBA32: no second copy then.
-            if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
-                converted = loaded;
-            } else {
-                converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-                SDL_FreeSurface(loaded);
-            }
-        } else if (FileUtils::instance().exists(name)) {
-            why = std::string(" (unreadable: ") + IMG_GetError() + ")";
-        }
+    Decoded d;
+    if (auto f = inflight_.find(name); f != inflight_.end()) {
+        d = f->second.get();
+        inflight_.erase(f);
+    } else {
+        const std::string path = FileUtils::instance().fullPath(name);
+        d = decodePicture(path, !path.empty() && FileUtils::instance().exists(name));
     }
+    SDL_Surface* converted = d.surface;
+    const std::string why = d.why;
     if (!converted || converted->w <= 0 || converted->h <= 0) {
         if (converted) SDL_FreeSurface(converted);
         reportedMissing().insert(name);
@@ -74,6 +105,11 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 }
 
 void TextureCache::removeAll() {
+    for (auto& kv : inflight_) {
+        Decoded d = kv.second.get();
+        if (d.surface) SDL_FreeSurface(d.surface);
+    }
+    inflight_.clear();
     std::map<std::string, Texture2D*> old;
     old.swap(textures_);
     for (auto& kv : old) kv.second->release();

@@ -367,7 +367,21 @@ void Renderer::flush() {
                 t->rendererHandle = nullptr;
                 h = new TextureHandle;
                 h->generation = generation_;
-                if (t->surface()) h->texture = SDL_CreateTextureFromSurface(r_, t->surface());
+                if (t->surface() && !t->premultiplied) {
+                    h->texture = SDL_CreateTextureFromSurface(r_, t->surface());
+                } else if (SDL_Surface* straight = t->surface() ? SDL_DuplicateSurface(t->surface()) : nullptr) {
+                    // The rasteriser premultiplied these pixels in place; SDL blends
+                    // straight alpha, so upload them undone.
+                    auto* px = static_cast<Uint32*>(straight->pixels);
+                    for (int i = 0, n = straight->w * straight->h; i < n; ++i) {
+                        const Uint32 p = px[i], a = p >> 24;
+                        if (a == 0 || a == 255) continue;
+                        auto un = [&](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
+                        px[i] = un(p & 255) | (un((p >> 8) & 255) << 8) | (un((p >> 16) & 255) << 16) | (a << 24);
+                    }
+                    h->texture = SDL_CreateTextureFromSurface(r_, straight);
+                    SDL_FreeSurface(straight);
+                }
                 if (!h->texture) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
                 // Smooth scaling on the GPU; the software renderer keeps nearest texels.
                 else if (!impl_->software) SDL_SetTextureScaleMode(h->texture, SDL_ScaleModeLinear);

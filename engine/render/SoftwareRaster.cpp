@@ -293,7 +293,7 @@ template <class B>
 void texturedConvex(const Target& t, const Vertex* p, int n, const Image& img, const Map& map, const TexelBounds& b,
                     const B& blend) {
     const int64_t du = toFixed(map.dudx, kStepLimit), dv = toFixed(map.dvdx, kStepLimit);
-    const uint32_t* tex = img.texels.data();
+    const uint32_t* tex = img.data();
     const std::ptrdiff_t tw = img.w;
     scanConvex(t, p, n, [&](int y, int x0, int x1) {
         uint32_t* d = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride + x0;
@@ -417,6 +417,33 @@ Image* Image::fromSurface(SDL_Surface* s) {
 
 namespace {
 void releaseImage(void* p) { delete static_cast<Image*>(p); }
+
+// An image over the texture's own pixels when they are RGBA32 rows without padding:
+// they are premultiplied in place (once; the texture is marked) and drawn from directly,
+// so no picture is held twice. Null for any other layout. The texture keeps the image as
+// its handle and releases it before its surface.
+Image* sharedInPlace(Texture2D* tex) {
+    SDL_Surface* s = tex->surface();
+    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s) || s->pitch != s->w * 4 || s->w <= 0 ||
+        s->h <= 0)
+        return nullptr;
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
+    bool opaque = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        if (a == 255) continue;
+        opaque = false;
+        if (!tex->premultiplied) px[i] = a ? (scale(p, a) & 0x00FFFFFF) | (a << 24) : 0;
+    }
+    tex->premultiplied = true;
+    auto* img = new Image;
+    img->w = s->w;
+    img->h = s->h;
+    img->opaque = opaque;
+    img->shared = px;
+    return img;
+}
 } // namespace
 
 const Image* imageFor(Texture2D* tex, unsigned generation) {
@@ -426,7 +453,8 @@ const Image* imageFor(Texture2D* tex, unsigned generation) {
         // Another renderer's upload (or none yet): prepare the pixels once.
         if (tex->rendererHandle && tex->releaseHandle) tex->releaseHandle(tex->rendererHandle);
         tex->rendererHandle = nullptr;
-        img = Image::fromSurface(tex->surface());
+        img = sharedInPlace(tex);
+        if (!img) img = Image::fromSurface(tex->surface());
         if (!img) {
             ENG_WARN("cannot read picture %s for drawing: %s", tex->name().c_str(), SDL_GetError());
             img = new Image; // empty: draws nothing, warned once

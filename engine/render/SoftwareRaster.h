@@ -23,13 +23,18 @@ namespace raster {
 // A picture ready to draw from: premultiplied texels, bytes R, G, B, A in memory.
 struct Image {
     std::vector<uint32_t> texels; // w * h, rows top to bottom
+    // imageFor draws from a texture's own pixels, premultiplied in place, when their
+    // layout allows (no second copy of a sheet); `texels` then stays empty.
+    const uint32_t* shared = nullptr;
+    const uint32_t* data() const { return shared ? shared : texels.data(); }
     int w = 0, h = 0;
     bool opaque = false; // every texel has alpha 255
     // Reads any SDL surface (converted to RGBA32 when needed); nullptr when it cannot.
     static Image* fromSurface(SDL_Surface* s);
 };
 
-// The prepared picture of a texture for rasterising. It is kept on the texture as its
+// The prepared picture of a texture for rasterising (its own pixels, premultiplied in
+// place and the texture marked `premultiplied`, when they are plain RGBA32 rows). It is kept on the texture as its
 // renderer handle, tagged with the renderer generation `generation` (a handle of any other
 // kind is released first; one of ours is kept, the pixels being the same). nullptr when
 // the texture has no readable pixels.

@@ -1,5 +1,9 @@
 #include "engine/store/SettingsStore.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,51 @@
 #include "engine/core/Log.h"
 
 namespace eng {
+
+// Checkpoints the write-ahead log into the database file on its own thread and its own
+// connection when the flushes ask for it (a checkpoint waits for the disk, often for
+// milliseconds: too long for a frame). Crash safety is SQLite's own either way.
+struct SettingsStore::Checkpointer {
+    sqlite3* db = nullptr;
+    std::thread thread;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool kick = false, stop = false;
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+            cv.wait(lock, [this] { return kick || stop; });
+            if (stop) return;
+            kick = false;
+            lock.unlock();
+            int logFrames = 0, done = 0;
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+            lock.lock();
+        }
+    }
+    void ask() {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            kick = true;
+        }
+        cv.notify_one();
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            stop = true;
+        }
+        cv.notify_one();
+        if (thread.joinable()) thread.join();
+        if (db) sqlite3_close(db);
+    }
+};
+
+namespace {
+constexpr int kCommitsPerCheckpoint = 100; // a few hundred WAL frames of this small table
+} // namespace
+
 
 namespace {
 
@@ -130,6 +179,7 @@ SettingsStore& SettingsStore::instance() {
     return *s;
 }
 
+SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() { close(); }
 
 std::string SettingsStore::defaultPath() {
@@ -283,6 +333,33 @@ std::string moveAside(const std::string& path, std::string& why) {
 
 } // namespace
 
+void SettingsStore::startCheckpointer() {
+    stopCheckpointer();
+    if (!db_) return;
+    std::string mode;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW &&
+        sqlite3_column_text(q, 0))
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    if (mode != "wal") return; // the log is not in use: nothing to checkpoint
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(c); // automatic checkpoints stay on in the main connection
+        return;
+    }
+    sqlite3_busy_timeout(c, 1000);
+    auto cp = std::make_unique<Checkpointer>();
+    cp->db = c;
+    Checkpointer* raw = cp.get();
+    cp->thread = std::thread([raw] { raw->run(); });
+    checkpointer_ = std::move(cp);
+    sqlite3_wal_autocheckpoint(db_, 0);
+    commitsSinceCheckpoint_ = 0;
+}
+
+void SettingsStore::stopCheckpointer() { checkpointer_.reset(); }
+
 bool SettingsStore::open(const std::string& path) {
     close();
     path_ = path;
@@ -294,7 +371,10 @@ bool SettingsStore::open(const std::string& path) {
 
     std::string why;
     OpenResult r = openAndLoad(path, db_, cache_, why);
-    if (r == OpenResult::Ok) return true;
+    if (r == OpenResult::Ok) {
+        startCheckpointer();
+        return true;
+    }
     db_ = nullptr;
     cache_.clear();
 
@@ -318,7 +398,10 @@ bool SettingsStore::open(const std::string& path) {
                       "empty profile",
                       path.c_str(), why.c_str(), aside.c_str());
             std::string why2;
-            if (openAndLoad(path, db_, cache_, why2) == OpenResult::Ok) return true;
+            if (openAndLoad(path, db_, cache_, why2) == OpenResult::Ok) {
+                startCheckpointer();
+                return true;
+            }
             db_ = nullptr;
             cache_.clear();
             why = why2;
@@ -337,6 +420,7 @@ void SettingsStore::close() {
     if (db_) {
         if (!flush() && !dirty_.empty())
             ENG_ERROR("settings store %s closed with %zu unsaved values", path_.c_str(), dirty_.size());
+        stopCheckpointer(); // the last connection to close checkpoints what is left
         sqlite3_close(db_);
         db_ = nullptr;
     }
@@ -411,6 +495,10 @@ bool SettingsStore::flush() {
         ENG_LOG("settings store %s: saving works again", path_.c_str());
     }
     dirty_.clear();
+    if (checkpointer_ && ++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
+        commitsSinceCheckpoint_ = 0;
+        checkpointer_->ask();
+    }
     return true;
 }
 

@@ -5,8 +5,10 @@
 // the key; flush writes the marked keys in one transaction. A file that cannot be
 // opened or is not a valid store is renamed aside (never deleted) and the game starts
 // with an empty profile; a failed flush keeps the values, logs once and retries at the
-// next flush.
+// next flush. WAL checkpoints (which wait for the disk) run on a thread of their own with
+// a second connection, never inside a flush on the frame thread.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace eng {
 class SettingsStore {
 public:
     static SettingsStore& instance();
-    SettingsStore() = default;
+    SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
     ~SettingsStore(); // closes (and so flushes)
@@ -44,6 +46,11 @@ public:
     std::size_t dirtyCount() const { return dirty_.size(); }
     const std::map<std::string, int>& values() const { return cache_; }
 private:
+    struct Checkpointer;
+    void startCheckpointer();
+    void stopCheckpointer();
+    std::unique_ptr<Checkpointer> checkpointer_;
+    int commitsSinceCheckpoint_ = 0;
     sqlite3* db_ = nullptr;
     bool memoryOnly_ = false;
     bool flushFailedLogged_ = false;

@@ -103,7 +103,9 @@ protected:
         skyfront::RuntimeOptions o;
         o.assetDir = assets_.string();
         o.storePath = (dir_ / "profile.sqlite").string();
-        o.offscreen = true;
+        o.offscreen = true; // every picture is drawn (a quarter-size target keeps it quick)
+        o.width = 640;
+        o.height = 360;
         o.seed = 11;
         eng::clearLogHistory();
         ASSERT_TRUE(skyfront::startGame(o));
