@@ -7,8 +7,8 @@
 
 namespace battle {
 
-// Tag of the repeating blink actions on buttons and the charge bar (so they can be
-// stopped without touching other actions).
+// Tag of the repeating blink actions on buttons, the charge bar and the invincible plane
+// (so they can be stopped without touching other actions).
 inline constexpr int kTagBlink = 7701;
 
 // Repeating fade to `low` and back to 255, `half` seconds each way, tagged kTagBlink.

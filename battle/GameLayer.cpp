@@ -8,8 +8,10 @@
 #include "battle/BattleCommon.h"
 #include "battle/LiaoJi.h"
 #include "battle/MainRoleBullet.h"
+#include "battle/PlaneSprite.h"
 #include "battle/penSprite.h"
 #include "battle/pzdSprite.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/actions/Action.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
@@ -139,6 +141,14 @@ bool GameLayer::init() {
     ENG_LOG("battle: stage %d plane %d levels %d,%d,%d,%d,%d", LEVEL, FlyType, HL_LV, HJ_LV, LJ_LV, DZ_LV,
             XL_LV);
 
+    // The battle's large pictures decode in parallel while the scene is built.
+    {
+        const int st9 = (LEVEL >= 1 && LEVEL <= 9) ? LEVEL : 1;
+        eng::TextureCache::instance().prefetch({"bj_" + std::to_string(st9) + "1.jpg", "bj_" + std::to_string(st9) + "2.jpg",
+                                                "mainlayer.png", "zd/pzd.png", "npc/enemys.png", "npc/bosspo.png",
+                                                "txes.png", "pen.png"});
+    }
+
     // 2-3. music and the two stage pictures
     GameSound::MusicPlay(stageMusic(LEVEL), true);
     int stage = (LEVEL >= 1 && LEVEL <= 9) ? LEVEL : 1;
@@ -229,11 +239,8 @@ bool GameLayer::init() {
 
     // 7. plane and shadow
     const char* planePic = planePicture(FlyType);
-    plane = eng::Sprite::create(planePic);
-    if (!plane) {
-        plane = eng::Sprite::create();
-        plane->setContentSize(eng::Size(100, 100));
-    }
+    plane = battle::PlaneSprite::create(planePic);
+    if (!plane) plane = battle::PlaneSprite::createBlank(eng::Size(100, 100));
     eng::Size ps = plane->getContentSize();
     addChild(plane, 1);
     planeShadow = eng::Sprite::create(planePic);
@@ -490,13 +497,13 @@ void GameLayer::update(float) {
         if (PL_WD) {
             if (!wdBlinking && plane) {
                 wdBlinking = true;
-                plane->runAction(eng::RepeatForever::create(
-                    eng::Sequence::create(eng::FadeTo::create(0.16f, 100), eng::FadeTo::create(0.16f, 255))));
+                plane->runAction(battle::blinkForever(100, 0.16f));
             }
             wdFrames += 1;
             if (wdFrames > 180) {
                 if (plane) {
-                    plane->stopAllActions();
+                    // Only the blink: a fly-in or exit flight still on its way goes on.
+                    plane->stopActionByTag(battle::kTagBlink);
                     plane->setOpacity(255);
                 }
                 PL_WD = false;
@@ -792,9 +799,16 @@ void GameLayer::FlyMove() {
         stage = 0;
     if (stage != bankStage && plane) {
         bankStage = stage;
-        // A lean into the turn and a narrower outline: 4 degrees and 6 % per step.
-        plane->setRotation(4.0f * static_cast<float>(bankStage));
-        plane->setTurnScaleX(1.0f - 0.06f * static_cast<float>(bankStage < 0 ? -bankStage : bankStage));
+        // A lean into the turn and a narrower outline: 4 degrees and 6 % per step. Only the
+        // pictures bank (plane and shadow): the lasers and beams on the plane stay upright,
+        // so the bank never changes what they hit.
+        const float lean = 4.0f * static_cast<float>(bankStage);
+        const float squash = 1.0f - 0.06f * static_cast<float>(bankStage < 0 ? -bankStage : bankStage);
+        if (auto* banked = dynamic_cast<battle::PlaneSprite*>(plane)) banked->setBank(lean, squash);
+        if (planeShadow) {
+            planeShadow->setRotation(lean);
+            planeShadow->setTurnScaleX(squash);
+        }
     }
     // 2. drag
     if (dragMoved) {
@@ -806,10 +820,9 @@ void GameLayer::FlyMove() {
 }
 
 void GameLayer::BackThisTouch() {
-    if (plane) {
-        plane->stopAllActions();
-        plane->setPosition(plane->getPosition());
-    }
+    // Only the key movers are stopped (the drag has nothing running between frames). The
+    // plane's own actions stay: the exit flight that ends in `levelup`, the fly-in after a
+    // lost life and the invincibility blink must survive a pause.
     unschedule("wj_update_up");
     unschedule("wj_update_down");
     unschedule("wj_update_left");

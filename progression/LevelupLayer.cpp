@@ -5,6 +5,7 @@
 #include "battle/GameLayer.h"
 #include "engine/assets/Animation.h"
 #include "engine/assets/SpriteFrameCache.h"
+#include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/store/SettingsStore.h"
 #include "progression/RewardKit.h"
@@ -116,6 +117,12 @@ bool LevelupLayer::init() {
     for (int r = 1; r <= kRows; ++r) {
         eng::LabelAtlas* label =
             eng::LabelAtlas::create(priceText(priceOf(r, levelOf(r))), "WinOrLoseLayer/shuzi.png", 21, 26, '0');
+        if (!label) {
+            // Without the digit strip the row has no price shown; buying still works.
+            ENG_LOG("upgrade: price label %d not built (WinOrLoseLayer/shuzi.png missing)", r);
+            priceLabel[r - 1] = nullptr;
+            continue;
+        }
         label->setScale(0.7f);
         label->setPosition(645, kPriceY[r - 1]);
         addChild(label, 5);

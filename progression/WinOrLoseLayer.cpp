@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/GameLayer.h"
+#include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "progression/RewardKit.h"
 #include "screens/HelloWorld.h"
@@ -78,25 +79,38 @@ bool WinOrLoseLayer::init() {
     eng::MenuItemSprite* giveUp = progression::button("WinOrLoseLayer/fangqi1.png", [this](eng::Ref* s) { OnBack(s); });
     addChild(progression::menuWith(giveUp, {640, 199}), 5);
 
+    // A missing digit strip leaves its figure off the panel (logged); the count-up and the
+    // way out work the same without it.
     rateLabel = eng::LabelAtlas::create("28", "WinOrLoseLayer/shuzi01.png", 21, 26, '0');
-    rateLabel->setPosition(595, 395);
-    // The panel can open in the middle of a frame, after the scheduler has run, so it is
-    // drawn once before the count-up's first step: the label stays hidden until that step
-    // writes a real figure, else "28" with the unit glyph over its first digit shows.
-    rateLabel->setVisible(false);
-    addChild(rateLabel, 5);
+    if (rateLabel) {
+        rateLabel->setPosition(595, 395);
+        // The panel can open in the middle of a frame, after the scheduler has run, so it is
+        // drawn once before the count-up's first step: the label stays hidden until that step
+        // writes a real figure, else "28" with the unit glyph over its first digit shows.
+        rateLabel->setVisible(false);
+        addChild(rateLabel, 5);
+    } else {
+        ENG_LOG("result: rate figure not shown (WinOrLoseLayer/shuzi01.png missing)");
+    }
     coinLabel = eng::LabelAtlas::create("", "WinOrLoseLayer/shuzi.png", 21, 26, '0');
-    coinLabel->setPosition(595, 355);
-    addChild(coinLabel, 5);
     bonusLabel = eng::LabelAtlas::create("", "WinOrLoseLayer/shuzi.png", 21, 26, '0');
-    bonusLabel->setPosition(595, 315);
-    addChild(bonusLabel, 5);
+    if (coinLabel && bonusLabel) {
+        coinLabel->setPosition(595, 355);
+        addChild(coinLabel, 5);
+        bonusLabel->setPosition(595, 315);
+        addChild(bonusLabel, 5);
+    } else {
+        ENG_LOG("result: coin and bonus figures not shown (WinOrLoseLayer/shuzi.png missing)");
+        coinLabel = bonusLabel = nullptr; // neither is kept by the panel
+    }
 
-    unitGlyph = eng::Sprite::create("WinOrLoseLayer/shuzi01.png", eng::Rect(210, 0, 21, 26));
-    if (!unitGlyph) unitGlyph = eng::Sprite::create();
-    unitGlyph->setAnchorPoint({0, 0});
-    unitGlyph->setPosition(0, 0);
-    rateLabel->addChild(unitGlyph, 5);
+    if (rateLabel) {
+        unitGlyph = eng::Sprite::create("WinOrLoseLayer/shuzi01.png", eng::Rect(210, 0, 21, 26));
+        if (!unitGlyph) unitGlyph = eng::Sprite::create();
+        unitGlyph->setAnchorPoint({0, 0});
+        unitGlyph->setPosition(0, 0);
+        rateLabel->addChild(unitGlyph, 5);
+    }
 
     // 3. The count-up.
     schedule("addLabelAtlas", [this](float dt) { addLabelAtlas(dt); });
@@ -113,19 +127,19 @@ void WinOrLoseLayer::showFigure(eng::LabelAtlas* label, int target) {
     float v = 0;
     if (rateTarget != 0)
         v = static_cast<float>(counter) * (static_cast<float>(target) / static_cast<float>(rateTarget));
-    if (!(v > static_cast<float>(target))) label->setString(decimal(static_cast<int>(v)));
+    if (label && !(v > static_cast<float>(target))) label->setString(decimal(static_cast<int>(v)));
 }
 
 void WinOrLoseLayer::addLabelAtlas(float) {
     counter += 1;
-    rateLabel->setVisible(true);
+    if (rateLabel) rateLabel->setVisible(true);
     if (counter > rateTarget) {
         unschedule("addLabelAtlas");
-        if (rateTarget == 0) {
+        if (rateTarget == 0 && rateLabel) {
             rateLabel->setString("0");
             placeUnitGlyph();
         }
-    } else {
+    } else if (rateLabel) {
         rateLabel->setString(decimal(counter));
         placeUnitGlyph();
     }

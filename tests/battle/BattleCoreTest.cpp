@@ -1,4 +1,5 @@
 // Battle screen build, frame step, scroll, entry animation and plane control.
+#include "battle/PlaneSprite.h"
 #include "battle/pzdSprite.h"
 #include "tests/battle/BattleFixture.h"
 #include "engine/input/TouchDispatcher.h"
@@ -187,11 +188,16 @@ TEST_F(BattleTest, DraggingBanksThePlaneAndItLevelsOut) {
     }
     EXPECT_EQ(g->tiltCount, 6);
     EXPECT_EQ(g->bankStage, 3);
-    EXPECT_GT(g->plane->getRotation(), 0);
-    EXPECT_LT(g->plane->getTurnScaleX(), 1);
+    // The picture banks; the plane node itself (and what hangs on it) stays level.
+    auto* banked = dynamic_cast<battle::PlaneSprite*>(g->plane);
+    ASSERT_NE(banked, nullptr);
+    EXPECT_FLOAT_EQ(banked->bankRotation(), 12);
+    EXPECT_LT(banked->bankSquash(), 1);
+    EXPECT_FLOAT_EQ(g->plane->getRotation(), 0);
     frames(6);
     EXPECT_EQ(g->tiltCount, 0);
-    EXPECT_FLOAT_EQ(g->plane->getRotation(), 0);
+    EXPECT_FLOAT_EQ(banked->bankRotation(), 0);
+    EXPECT_FLOAT_EQ(banked->bankSquash(), 1);
     td.dispatch(eng::TouchPhase::Ended, 1, Vec2(680, 300));
 }
 

@@ -1,4 +1,5 @@
 // Battle flow: hits, armour, lives, the fly-in, game over, stage won, pause, boss countdown.
+#include "battle/BattleCommon.h"
 #include "battle/jinbiSprite.h"
 #include "tests/battle/BattleFixture.h"
 #include "shell/KeyEntries.h"
@@ -116,12 +117,65 @@ TEST_F(FlowTest, StageWonUnlocksOnlyFromTheHighestStageAndWithTimeLeft) {
         g->bossFrames = c.frames;
         g->levelup();
         EXPECT_EQ(store().getInteger("nowIndex"), c.expectNow);
-        if (c.expectNow != c.nowIndex) EXPECT_EQ(store().getInteger("jinbi_num"), 321);
+        if (c.expectNow != c.nowIndex) {
+            EXPECT_EQ(store().getInteger("jinbi_num"), 321);
+        }
         EXPECT_NE(eng::Director::instance().pendingScene(), nullptr);
         frames(1);
         EXPECT_NE(Singleton<Global>::instance()->p_FanPaiLayer, nullptr);
         Singleton<Global>::instance()->p_FanPaiLayer = nullptr;
     }
+}
+
+// The pause panel's continue stops the key movers only: the battle's own sequences on
+// the plane (exit flight, fly-in, blink) carry on where the pause left them.
+TEST_F(FlowTest, PauseDuringTheExitFlightStillEndsInTheCardFlip) {
+    store().setInteger("nowIndex", 3);
+    GameLayer* g = openWith(3, 0, 3);
+    g->bossSeconds = 10;
+    g->Delete_ALL_PAOTONG(); // the boss wreck freezes the battle
+    g->create_tx(10, g->planeMapPos() + Vec2(0, 300));
+    frames(120 + 60); // the wreck's 2 s, then a second of the 2 s exit flight
+    const float y = g->plane->getPositionY();
+    sendHostKey(HostKey::Back);
+    ASSERT_TRUE(eng::Director::instance().isPaused());
+    frames(30);
+    sendHostKey(HostKey::Back); // continue
+    ASSERT_FALSE(eng::Director::instance().isPaused());
+    EXPECT_TRUE(STOP); // still frozen by the stage's end
+    frames(30);
+    EXPECT_GT(g->plane->getPositionY(), y + 100);
+    frames(40);
+    EXPECT_NE(Singleton<Global>::instance()->p_FanPaiLayer, nullptr);
+    EXPECT_EQ(store().getInteger("nowIndex"), 4);
+}
+
+TEST_F(FlowTest, PauseDuringTheFlyInLetsItLandAndTheBlinkGoOn) {
+    GameLayer* g = openWith(3, 0);
+    g->PL_hit(g->planeMapPos());
+    frames(40); // flying in since frame 34, play and the blink since frame 36
+    ASSERT_FALSE(STOP);
+    ASSERT_LT(g->plane->getPositionY(), 0);
+    sendHostKey(HostKey::Back);
+    ASSERT_TRUE(eng::Director::instance().isPaused());
+    frames(20);
+    sendHostKey(HostKey::Back);
+    ASSERT_FALSE(eng::Director::instance().isPaused());
+    int changes = 0;
+    for (int f = 0; f < 40; ++f) {
+        const int before = g->plane->getOpacity();
+        frames(1);
+        if (g->plane->getOpacity() != before) ++changes;
+    }
+    EXPECT_GT(changes, 30); // still blinking
+    frames(40);
+    EXPECT_NEAR(g->plane->getPositionX(), 640, 0.01);
+    EXPECT_NEAR(g->plane->getPositionY(), 200, 0.01);
+    EXPECT_TRUE(PL_WD);
+    frames(120); // the invincibility ends with the blink
+    EXPECT_FALSE(PL_WD);
+    EXPECT_EQ(g->plane->getOpacity(), 255);
+    EXPECT_EQ(g->plane->getActionByTag(battle::kTagBlink), nullptr);
 }
 
 TEST_F(FlowTest, BackPausesOnceAndNotAgainWhilePaused) {

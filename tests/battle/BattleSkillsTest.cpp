@@ -9,6 +9,7 @@
 #include "enemies/paotongSprite.h"
 #include "battle/pzdSprite.h"
 #include "tests/battle/BattleFixture.h"
+#include "engine/input/TouchDispatcher.h"
 
 using eng::Vec2;
 
@@ -308,6 +309,57 @@ TEST_F(SkillsTest, LaserHitsOnlyEnemiesAboveThePlane) {
     EXPECT_EQ(g->killCount, 1);
     EXPECT_GT(g->killRatio, 0);
     above->release();
+}
+
+// A drag banks the plane picture only: plane 2's laser stays upright and its hit box
+// narrow, so it hits on its line and misses beside it exactly as with a level plane.
+TEST_F(SkillsTest, BankedPlaneTwoLaserHitsExactlyWhatALevelOneHits) {
+    auto& td = eng::TouchDispatcher::instance();
+    auto hpAfter = [&](bool banked, float dx) {
+        GameLayer* g = open(8, 2);
+        quiet(g);
+        if (banked) {
+            g->plane->setPosition(600, 300);
+            td.dispatch(eng::TouchPhase::Began, 1, Vec2(600, 300));
+            for (int i = 1; i <= 8; ++i) {
+                td.dispatch(eng::TouchPhase::Moved, 1, Vec2(600.0f + 5 * i, 300));
+                frames(1);
+            }
+            EXPECT_EQ(g->bankStage, 3);
+        } else {
+            g->plane->setPosition(640, 300);
+        }
+        EXPECT_EQ(g->plane->getPosition(), Vec2(640, 300));
+        const eng::Size ps = g->plane->getContentSize();
+        g->fireLaser(Vec2(ps.width / 2, ps.height / 2), 2, 0);
+        enemySprite* e = standing(g, Vec2(640 + dx, 600));
+        EXPECT_NE(e, nullptr);
+        if (!e) return -1.0f;
+        e->retain();
+        for (int f = 0; f < 4; ++f) {
+            if (banked) td.dispatch(eng::TouchPhase::Moved, 1, Vec2(640, 300)); // holds the bank
+            frames(1);
+        }
+        if (banked) {
+            EXPECT_EQ(g->bankStage, 3);
+            // drawn upright too
+            const eng::Affine m = g->laserList[0]->nodeToWorldTransform();
+            EXPECT_NEAR(m.b, 0, 1e-4);
+            EXPECT_NEAR(m.c, 0, 1e-4);
+            td.dispatch(eng::TouchPhase::Ended, 1, Vec2(640, 300));
+        }
+        const float hp = e->hp;
+        e->release();
+        return hp;
+    };
+    // On the laser's line, and a 440-point-wide enemy 260 points to the side of it, whose
+    // left edge a laser leaning 12 degrees with the bank would have reached.
+    for (float dx : {0.0f, 260.0f}) {
+        SCOPED_TRACE(dx);
+        const float level = hpAfter(false, dx);
+        EXPECT_EQ(level < 5, dx == 0);
+        EXPECT_FLOAT_EQ(hpAfter(true, dx), level);
+    }
 }
 
 TEST_F(SkillsTest, BeamsAndLasersNeverFinishABoss) {
