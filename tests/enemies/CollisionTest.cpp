@@ -10,6 +10,7 @@
 #include "battle/jinbiSprite.h"
 #include "battle/penSprite.h"
 #include "battle/pzdSprite.h"
+#include "enemies/EnemyCatalogue.h"
 #include "enemies/txSprite.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/AudioService.h"
@@ -619,4 +620,55 @@ TEST_F(EnemyTest, EveryKindPaysItsRewardClass) {
         EXPECT_EQ(g->enemyList.contains(e.get()), cls != &b); // others wait for their own update
         clearEnemies(g); // and their guns, so that none lies under the next kind
     }
+}
+
+// The gun pass works boxes out once per pass and skips enemies out of every bullet's
+// reach; a crowded field must come out exactly as testing every pair in turn does.
+// Each round fires a narrow column of bullets somewhere over the field, so enemies sit
+// at the column's edges, just in and just out of reach.
+TEST_F(EnemyTest, CrowdedGunPassMatchesPairByPairTesting) {
+    GameLayer* g = quietBattle(3);
+    const int kinds[] = {10, 10, 16, 10, 1, 10};
+    for (int i = 0; i < 24; ++i) {
+        const Vec2 at(120.0f + 180.0f * static_cast<float>(i % 6), 150.0f + 110.0f * static_cast<float>(i / 6));
+        g->create_enemy(kinds[i % 6], 0, 0, at, at);
+    }
+    ASSERT_EQ(g->enemyList.size(), 24u);
+    g->bossTimerShown = false; // bosses soak bullets up but lose nothing, so none leaves the list
+    std::vector<eng::RefPtr<enemySprite>> keep(g->enemyList.begin(), g->enemyList.end());
+    eng::seedRandom(11);
+    std::size_t hits = 0;
+    for (int round = 0; round < 40; ++round) {
+        const float x0 = static_cast<float>(lrand48() % 1100), y0 = static_cast<float>(lrand48() % 500);
+        const float w = static_cast<float>(20 + lrand48() % 120), h = static_cast<float>(20 + lrand48() % 250);
+        for (int i = 0; i < 30; ++i) {
+            const Vec2 at(x0 + static_cast<float>(lrand48() % 1000) * w / 1000.0f,
+                          y0 + static_cast<float>(lrand48() % 1000) * h / 1000.0f);
+            pzdSprite* b = shoot(g, 41, at);
+            if (b && i % 7 == 0) b->type = 2; // flies through enemies
+        }
+        // Reference: every enemy against every bullet still flying, in list order.
+        std::vector<pzdSprite*> left(g->pzdList.begin(), g->pzdList.end());
+        std::map<enemySprite*, float> wantHp;
+        for (enemySprite* e : g->enemyList) {
+            float hp = e->hp;
+            const bool guarded = enemies::isBossKind(e->kind) && !g->bossTimerShown;
+            for (std::size_t k = 0; k < left.size() && hp > 0 && e->state != 4;) {
+                pzdSprite* b = left[k];
+                if (b->type == 2 || !enemySprite::EvadeRect_pzd(b, e, 0)) {
+                    ++k;
+                    continue;
+                }
+                if (!guarded) hp -= static_cast<float>(p_gjl[b->type - 1]);
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+                ++hits;
+            }
+            wantHp[e] = hp;
+        }
+        g->isHitPZD_N();
+        ASSERT_EQ(std::vector<pzdSprite*>(g->pzdList.begin(), g->pzdList.end()), left) << "round " << round;
+        for (auto& e : keep) ASSERT_EQ(e->hp, wantHp[e.get()]) << "round " << round << ", kind " << e->kind;
+        while (!g->pzdList.empty()) g->pzdList[0]->removeBullet();
+    }
+    EXPECT_GT(hits, 300u);
 }
