@@ -11,6 +11,7 @@
 // damage nor pays out or counts on the kill-ratio bar a second time, bullets and
 // missiles fly on past it, and its wreck does not hurt the plane.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -206,16 +207,101 @@ void GameLayer::isHitPL_NZD() {
     }
 }
 
+namespace {
+
+// Boxes of the main-gun bullets for one pass of isHitPZD_N, in pzdList's order. Nothing
+// moves between two hits, so they are worked out at the start of the pass and again
+// after each hit (a hit takes a bullet out and may spawn effects, debris and coins).
+struct ShotBox {
+    enemySprite::HitBox box;
+    bool passes; // type 2 bullets fly through enemies
+};
+
+// What all the bullets that can hit span: their centres' range and their largest half
+// sizes. An enemy farther from that range than any bullet could reach is skipped.
+struct ShotSpan {
+    bool any = false;    // some bullet can hit
+    bool finite = true;  // every value is a finite number (else nothing is skipped)
+    float minX = 0, maxX = 0, minY = 0, maxY = 0, maxHw = 0, maxHh = 0;
+};
+
+void loadShotBoxes(const eng::RefVector<pzdSprite>& list, std::vector<ShotBox>& out, ShotSpan& span) {
+    out.clear();
+    out.reserve(list.size());
+    span = ShotSpan{};
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        pzdSprite* b = list[j];
+        const bool passes = b->type == 2;
+        out.push_back(ShotBox{passes ? enemySprite::HitBox{} : enemySprite::bulletHitBox(b), passes});
+        if (passes) continue;
+        const enemySprite::HitBox& h = out.back().box;
+        if (!std::isfinite(h.c.x) || !std::isfinite(h.c.y) || !std::isfinite(h.hw) || !std::isfinite(h.hh))
+            span.finite = false;
+        if (!span.any) {
+            span.any = true;
+            span.minX = span.maxX = h.c.x;
+            span.minY = span.maxY = h.c.y;
+            span.maxHw = h.hw;
+            span.maxHh = h.hh;
+            continue;
+        }
+        span.minX = std::min(span.minX, h.c.x);
+        span.maxX = std::max(span.maxX, h.c.x);
+        span.minY = std::min(span.minY, h.c.y);
+        span.maxY = std::max(span.maxY, h.c.y);
+        span.maxHw = std::max(span.maxHw, h.hw);
+        span.maxHh = std::max(span.maxHh, h.hh);
+    }
+}
+
+// False only when no bullet of the span can pass overlapsPzd(bullet, e, 0). The reach is
+// summed and shrunk as in the pair test; rounding is monotonic, so a bullet's own reach
+// is never larger, nor is its distance smaller than the span's edge's.
+bool mayBeHit(const ShotSpan& span, const enemySprite::EnemyHitBox& e) {
+    if (!span.finite) return true;
+    if (!span.any) return false;
+    float hx = span.maxHw + e.box.hw, hy = span.maxHh + e.box.hh;
+    if (e.boss) {
+        hx -= e.shrinkX;
+        hy -= e.shrinkY;
+    }
+    const Vec2 c = e.box.c;
+    if (c.x >= span.maxX && c.x - span.maxX >= hx) return false;
+    if (c.x <= span.minX && span.minX - c.x >= hx) return false;
+    if (c.y >= span.maxY && c.y - span.maxY >= hy) return false;
+    if (c.y <= span.minY && span.minY - c.y >= hy) return false;
+    return true;
+}
+
+} // namespace
+
 void GameLayer::isHitPZD_N() {
+    static std::vector<ShotBox> shots;
+    ShotSpan span;
+    bool shotsLoaded = false;
     for (std::size_t i = 0; i < enemyList.size();) {
         enemySprite* e = enemyList[i];
         bool removedEnemy = false;
+        if (e->state == 4 || pzdList.empty()) {
+            ++i;
+            continue;
+        }
+        if (!shotsLoaded) {
+            loadShotBoxes(pzdList, shots, span);
+            shotsLoaded = true;
+        }
+        enemySprite::EnemyHitBox eb = enemySprite::enemyHitBox(e);
+        if (!mayBeHit(span, eb)) {
+            ++i;
+            continue;
+        }
         for (std::size_t j = 0; j < pzdList.size() && e->state != 4;) {
-            pzdSprite* b = pzdList[j];
-            if (b->type == 2 || !enemySprite::EvadeRect_pzd(b, e, 0)) {
+            const ShotBox& shot = shots[j];
+            if (shot.passes || !enemySprite::overlapsPzd(shot.box, eb, 0)) {
                 ++j;
                 continue;
             }
+            pzdSprite* b = pzdList[j];
             if (!isBossKind(e->kind) || bossTimerShown) {
                 const int t = b->type;
                 e->hp -= (t >= 1 && t <= 50) ? static_cast<float>(p_gjl[t - 1]) : 0.0f;
@@ -230,9 +316,12 @@ void GameLayer::isHitPZD_N() {
             create_pentx(FlyType == 3 ? 10 : 11, b->getPosition());
             b->removeBullet();
             if (j < pzdList.size() && pzdList[j] == b) ++j;
+            loadShotBoxes(pzdList, shots, span);
+            eb = enemySprite::enemyHitBox(e);
         }
         if (!removedEnemy || (i < enemyList.size() && enemyList[i] == e)) ++i;
     }
+    shots.clear();
 }
 
 void GameLayer::isHitPZD_NPT() {

@@ -43,11 +43,25 @@ void shrinkForBoss(const enemySprite* e, float& hx, float& hy) {
 
 } // namespace
 
+enemySprite::HitBox enemySprite::bulletHitBox(eng::Node* bullet) {
+    const Box a = boxOf(bullet, false);
+    return HitBox{a.c, a.hw, a.hh};
+}
+
+enemySprite::EnemyHitBox enemySprite::enemyHitBox(enemySprite* enemy) {
+    const Box b = boxOf(enemy, true);
+    EnemyHitBox r;
+    r.box = HitBox{b.c, b.hw, b.hh};
+    r.boss = enemies::isBossKind(enemy->kind);
+    if (r.boss) {
+        r.shrinkX = std::fabs(enemy->getScaleX()) * enemy->getContentSize().width / 4;
+        r.shrinkY = std::fabs(enemy->getScaleY()) * enemy->getContentSize().height / 6;
+    }
+    return r;
+}
+
 bool enemySprite::EvadeRect_pzd(eng::Node* bullet, enemySprite* enemy, float margin) {
-    const Box a = boxOf(bullet, false), b = boxOf(enemy, true);
-    float hx = a.hw + b.hw, hy = a.hh + b.hh;
-    shrinkForBoss(enemy, hx, hy);
-    return overlaps(a.c, b.c, hx, hy, margin);
+    return overlapsPzd(bulletHitBox(bullet), enemyHitBox(enemy), margin);
 }
 
 bool enemySprite::EvadeRect_pdz(eng::Node* bomb, enemySprite* enemy, float margin) {

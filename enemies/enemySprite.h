@@ -1,6 +1,7 @@
 #pragma once
 // An enemy unit on the battle map: planes, tanks, boats, the warship and the bosses.
 // Lives on the battle screen's enemyBatch (map coordinates) and in its enemyList.
+#include <cmath>
 #include <string>
 
 #include "engine/assets/Animation.h"
@@ -48,6 +49,32 @@ public:
     static bool EvadeRect_pzd_paoTong(eng::Node* bullet, eng::Node* turret, int extra);
     static bool EvadeRect_pdz_paoTong(eng::Node* bomb, eng::Node* turret, int extra);
     static bool EvadeRect_pdz_nzd(eng::Node* bomb, eng::Node* bullet, float margin);
+
+    // The two halves of EvadeRect_pzd, for passes that test many bullets against many
+    // enemies: each side's box is worked out once and the pair test is a few float
+    // comparisons, with the same arithmetic as EvadeRect_pzd.
+    struct HitBox {
+        eng::Vec2 c;     // centre (on the screen for an enemy, on the layer for a bullet)
+        float hw = 0;    // scaled half width
+        float hh = 0;    // scaled half height
+    };
+    struct EnemyHitBox {
+        HitBox box;
+        bool boss = false;   // bosses are hit only nearer their middle
+        float shrinkX = 0;   // taken off the summed half width (bosses)
+        float shrinkY = 0;   // taken off the summed half height (bosses)
+    };
+    static HitBox bulletHitBox(eng::Node* bullet);
+    static EnemyHitBox enemyHitBox(enemySprite* enemy);
+    static bool overlapsPzd(const HitBox& a, const EnemyHitBox& e, float margin) {
+        float hx = a.hw + e.box.hw, hy = a.hh + e.box.hh;
+        if (e.boss) {
+            hx -= e.shrinkX;
+            hy -= e.shrinkY;
+        }
+        const float dx = std::fabs(a.c.x - e.box.c.x), dy = std::fabs(a.c.y - e.box.c.y);
+        return (dx < hx + margin && dy < hy) || (dy < hy + margin && dx < hx);
+    }
 
 private:
     void startProgram(eng::Vec2 start, eng::Vec2 end);

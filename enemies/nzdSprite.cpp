@@ -1,5 +1,6 @@
 #include "enemies/nzdSprite.h"
 
+#include <bit>
 #include <cmath>
 
 #include "battle/GameLayer.h"
@@ -39,8 +40,17 @@ void nzdSprite::nzdupdate(float) {
     Vec2 p = getPosition();
     switch (direction) {
     case 0: {
-        const float a = std::atan2(to.x - from.x, to.y - from.y);
-        p += Vec2(std::sin(a) * step, std::cos(a) * step);
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const std::uint32_t kx = std::bit_cast<std::uint32_t>(dx), ky = std::bit_cast<std::uint32_t>(dy);
+        if (!aimKnown || kx != aimDx || ky != aimDy) {
+            const float a = std::atan2(dx, dy);
+            aimSin = std::sin(a);
+            aimCos = std::cos(a);
+            aimDx = kx;
+            aimDy = ky;
+            aimKnown = true;
+        }
+        p += Vec2(aimSin * step, aimCos * step);
         break;
     }
     case 1: p.y += step; break;

@@ -1,5 +1,7 @@
 #pragma once
 // An enemy bullet: a small spinning ball on the map (nzdBatch), listed in nzdList.
+#include <cstdint>
+
 #include "engine/scene/Sprite.h"
 
 class nzdSprite : public eng::Sprite {
@@ -11,6 +13,11 @@ public:
     eng::Vec2 to;
     float step = 0;       // points per frame (seconds for moveMode 8)
     float spin = 0;
+    // Aimed bullets: sine and cosine of the heading, with the offset to - from they were
+    // worked out from (its bits), so the heading is only worked out again when it changes.
+    bool aimKnown = false;
+    std::uint32_t aimDx = 0, aimDy = 0;
+    float aimSin = 0, aimCos = 0;
 
     static nzdSprite* creatnzd(eng::SpriteFrame* frame, int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
     void nzdMove(int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
