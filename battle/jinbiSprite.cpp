@@ -1,7 +1,6 @@
 #include "battle/jinbiSprite.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "battle/GameLayer.h"
 #include "engine/store/SettingsStore.h"
@@ -23,14 +22,7 @@ jinbiSprite* jinbiSprite::createJinbi(int value) {
 
 eng::Animation* jinbiSprite::animationWithSingleFrames(const std::string& prefix, int first, int end, float delay,
                                                        bool jpg) {
-    auto* a = eng::Animation::create();
-    for (int n = first; n < end; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%d%s", prefix.c_str(), n, jpg ? ".jpg" : ".png");
-        a->addSpriteFrameWithName(name);
-    }
-    a->setDelayPerUnit(delay);
-    return a;
+    return eng::Animation::createWithFrameRange(prefix, first, end, delay, jpg ? ".jpg" : ".png");
 }
 
 void jinbiSprite::jinbiUpdate(float) {

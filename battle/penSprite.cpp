@@ -1,6 +1,5 @@
 #include "battle/penSprite.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "battle/GameLayer.h"
@@ -22,14 +21,7 @@ penSprite* penSprite::createPen(const std::string& frame, int kind) {
 
 eng::Animation* penSprite::animationWithSingleFrames(const std::string& prefix, int first, int end, float delay,
                                                      bool jpg) {
-    auto* a = eng::Animation::create();
-    for (int n = first; n < end; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%d%s", prefix.c_str(), n, jpg ? ".jpg" : ".png");
-        a->addSpriteFrameWithName(name);
-    }
-    a->setDelayPerUnit(delay);
-    return a;
+    return eng::Animation::createWithFrameRange(prefix, first, end, delay, jpg ? ".jpg" : ".png");
 }
 
 void penSprite::penUpdate(float) {

@@ -39,11 +39,7 @@ enemySprite* enemySprite::creatEnemy(eng::SpriteFrame* frame, int kind, float sp
 
 eng::Animation* enemySprite::animationWithSingleFrames(const std::string& prefix, int first, int end, float delay,
                                                        bool jpg) {
-    auto* anim = eng::Animation::create();
-    for (int n = first; n < end; ++n)
-        anim->addSpriteFrameWithName(prefix + std::to_string(n) + (jpg ? ".jpg" : ".png"));
-    anim->setDelayPerUnit(delay);
-    return anim;
+    return eng::Animation::createWithFrameRange(prefix, first, end, delay, jpg ? ".jpg" : ".png");
 }
 
 void enemySprite::EnemyMove(int kind_, float speed_, Vec2 start, Vec2 end) {

@@ -12,9 +12,5 @@ txSprite* txSprite::creattx(eng::SpriteFrame* frame) {
 
 eng::Animation* txSprite::animationWithSingleFrames(const std::string& prefix, int first, int end, float delay,
                                                     bool jpg) {
-    auto* anim = eng::Animation::create();
-    for (int n = first; n < end; ++n)
-        anim->addSpriteFrameWithName(prefix + std::to_string(n) + (jpg ? ".jpg" : ".png"));
-    anim->setDelayPerUnit(delay);
-    return anim;
+    return eng::Animation::createWithFrameRange(prefix, first, end, delay, jpg ? ".jpg" : ".png");
 }

@@ -12,6 +12,19 @@ Animation* Animation::create() {
     return a;
 }
 
+Animation* Animation::createWithFrameRange(const std::string& prefix, int first, int end, float delay,
+                                           const char* extension) {
+    Animation* a = create();
+    if (!a) return nullptr;
+    std::string name;
+    for (int n = first; n < end; ++n) {
+        name.assign(prefix).append(std::to_string(n)).append(extension);
+        a->addSpriteFrameWithName(name);
+    }
+    a->setDelayPerUnit(delay);
+    return a;
+}
+
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delay, unsigned loops) {
     Animation* a = create();
     for (SpriteFrame* f : frames) a->addSpriteFrame(f);

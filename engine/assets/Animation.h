@@ -11,6 +11,10 @@ namespace eng {
 class Animation : public Ref {
 public:
     static Animation* create();
+    // Frames named prefix + n + extension for n in [first, end) from the sprite-frame cache
+    // (missing names are skipped), `delay` seconds each.
+    static Animation* createWithFrameRange(const std::string& prefix, int first, int end, float delay,
+                                           const char* extension = ".png");
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delay,
                                              unsigned loops = 1);
     ~Animation() override;
