@@ -187,7 +187,7 @@ void GameLayer::wj_fh(float) {
 
 void GameLayer::PL_SW() {
     if (PopupLayer_boll) return;
-    jiemianID = 15;
+    jiemianID = screenid::result;
     if (eng::Scene* running = eng::Director::instance().getRunningScene()) {
         if (WinOrLoseLayer* panel = WinOrLoseLayer::create()) running->addChild(panel, 0, 1);
     }
@@ -211,7 +211,7 @@ void GameLayer::levelup() {
 // ---------------------------------------------------------------- pause
 
 void GameLayer::enterClick() {
-    if (jiemianID != 1) return;
+    if (jiemianID != screenid::battle) return;
     ENG_LOG("lu_Endter");
     auto& d = eng::Director::instance();
     if (d.isPaused()) return;

@@ -120,7 +120,7 @@ bool GameLayer::init() {
     auto& frames = eng::SpriteFrameCache::instance();
 
     // 1. shared globals, registry, upgrade levels
-    jiemianID = 1;
+    jiemianID = screenid::battle;
     CanvasIndex = 1;
     Levelup_type = 0;
     PL_WD = false;
@@ -681,22 +681,22 @@ void GameLayer::backClick() { ENG_LOG("lu_Back"); }
 // ============================================================================
 
 void GameLayer::Relse_upClick() {
-    if (jiemianID != 1) return;
+    if (jiemianID != screenid::battle) return;
     ENG_LOG("lu_Relse_upClick");
     if (!isScheduled("wj_update_up")) schedule("wj_update_up", [this](float dt) { wj_update_up(dt); });
 }
 void GameLayer::Relse_downClick() {
-    if (jiemianID != 1) return;
+    if (jiemianID != screenid::battle) return;
     ENG_LOG("lu_Relse_downClick");
     if (!isScheduled("wj_update_down")) schedule("wj_update_down", [this](float dt) { wj_update_down(dt); });
 }
 void GameLayer::Relse_leftClick() {
-    if (jiemianID != 1) return;
+    if (jiemianID != screenid::battle) return;
     ENG_LOG("lu_Relse_leftClick");
     if (!isScheduled("wj_update_left")) schedule("wj_update_left", [this](float dt) { wj_update_left(dt); });
 }
 void GameLayer::Relse_rightClick() {
-    if (jiemianID != 1) return;
+    if (jiemianID != screenid::battle) return;
     ENG_LOG("lu_Relse_rightClick");
     if (!isScheduled("wj_update_right"))
         schedule("wj_update_right", [this](float dt) { wj_update_right(dt); });

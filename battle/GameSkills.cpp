@@ -14,7 +14,7 @@
 using eng::Vec2;
 
 namespace {
-bool battleTakesKeys() { return jiemianID == 1 && !STOP && !eng::Director::instance().isPaused(); }
+bool battleTakesKeys() { return jiemianID == screenid::battle && !STOP && !eng::Director::instance().isPaused(); }
 } // namespace
 
 void GameLayer::Key_1() {

@@ -150,7 +150,7 @@ long argFrames(int argc, char** argv, long fallback) {
     return fallback;
 }
 
-bool battleOn(GameLayer* g) { return g && Singleton<Global>::instance()->p_GameLayer == g && jiemianID == 1; }
+bool battleOn(GameLayer* g) { return g && Singleton<Global>::instance()->p_GameLayer == g && jiemianID == screenid::battle; }
 
 // ---------------------------------------------------------------- sim
 int cmdSim(long frames) {

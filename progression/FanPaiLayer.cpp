@@ -94,7 +94,7 @@ bool FanPaiLayer::init() {
     // 1. Keys and registry.
     busy = false;
     Singleton<Global>::instance()->p_FanPaiLayer = this;
-    jiemianID = 13;
+    jiemianID = screenid::cardFlip;
     // Its pictures are frames of the front-end sheet; the screens before it normally
     // loaded it already (loading it again costs nothing).
     eng::SpriteFrameCache::instance().addSpriteFramesWithFile("mainlayer.plist");
@@ -157,17 +157,17 @@ void FanPaiLayer::_updateICON_pos(float) {
 }
 
 void FanPaiLayer::leftClick() {
-    if (jiemianID != 13 || busy) return;
+    if (jiemianID != screenid::cardFlip || busy) return;
     selectCard = selectCard <= 1 ? 6 : selectCard - 1;
 }
 
 void FanPaiLayer::rightClick() {
-    if (jiemianID != 13 || busy) return;
+    if (jiemianID != screenid::cardFlip || busy) return;
     selectCard = selectCard >= 6 ? 1 : selectCard + 1;
 }
 
 void FanPaiLayer::enterClick() {
-    if (jiemianID != 13 || busy) return;
+    if (jiemianID != screenid::cardFlip || busy) return;
     eng::SettingsStore& store = eng::SettingsStore::instance();
     const int stage = store.getInteger(skey::selectIndex);
     if (stage == 0 || stage == 1) store.setInteger(skey::selectIndex, 2);
@@ -178,7 +178,7 @@ void FanPaiLayer::enterClick() {
 }
 
 void FanPaiLayer::backClick() {
-    if (jiemianID != 13 || busy) return;
+    if (jiemianID != screenid::cardFlip || busy) return;
     leave(false);
 }
 

@@ -75,7 +75,7 @@ bool LevelupLayer::init() {
     if (!eng::Layer::init()) return false;
 
     // 1. Keys and registry.
-    jiemianID = 3;
+    jiemianID = screenid::upgrade;
     Levelup_type = 1;
     Singleton<Global>::instance()->p_LevelupLayer = this;
 
@@ -269,29 +269,29 @@ void LevelupLayer::upgradeRow(int row) {
 }
 
 void LevelupLayer::upClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     GameSound::PlayEddects(0);
     selectRow = selectRow <= 1 ? 6 : selectRow - 1;
 }
 
 void LevelupLayer::downClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     GameSound::PlayEddects(0);
     selectRow = selectRow >= 6 ? 1 : selectRow + 1;
 }
 
 void LevelupLayer::leftClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     GameSound::PlayEddects(0);
 }
 
 void LevelupLayer::rightClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     GameSound::PlayEddects(0);
 }
 
 void LevelupLayer::enterClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     GameSound::PlayEddects(0);
     if (selectRow == 6)
         _level_next();
@@ -300,7 +300,7 @@ void LevelupLayer::enterClick() {
 }
 
 void LevelupLayer::backClick() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     leave(false);
 }
 
@@ -313,7 +313,7 @@ void LevelupLayer::OnNext(eng::Ref*) { _level_next(); }
 void LevelupLayer::OnBack(eng::Ref*) { backClick(); }
 
 void LevelupLayer::_level_next() {
-    if (jiemianID != 3) return;
+    if (jiemianID != screenid::upgrade) return;
     leave(true);
 }
 

@@ -70,7 +70,7 @@ bool MeiRiJiangLi::init() {
 
     // 1. Registry, keys, the sheet.
     Singleton<Global>::instance()->p_MeiRiJiangLi = this;
-    jiemianID = 8;
+    jiemianID = screenid::dailyReward;
     eng::SpriteFrameCache::instance().addSpriteFramesWithFile("mainlayer.plist");
 
     // 2-6. Is today's reward still due?
@@ -85,7 +85,7 @@ bool MeiRiJiangLi::init() {
     }
     if (!shown) {
         // Nothing to claim today: an empty layer, and the stage select has the keys.
-        jiemianID = 4;
+        jiemianID = screenid::stageSelect;
         return true;
     }
     buildPanel(store.getInteger(skey::continue_));
@@ -146,7 +146,7 @@ void MeiRiJiangLi::OnLingQu(eng::Ref*) { enterClick(); }
 
 void MeiRiJiangLi::enterClick() {
     // 1. Once, and only while the panel has the keys.
-    if (jiemianID != 8 || claimed || !shown) return;
+    if (jiemianID != screenid::dailyReward || claimed || !shown) return;
     claimed = true;
 
     // 2. The claim sound.
@@ -202,5 +202,5 @@ void MeiRiJiangLi::delete_MeiRiLayer() {
     GameSound::PlayEddects(10);
     progression::keepUntilFrameEnd(this);
     if (eng::Scene* scene = eng::Director::instance().getRunningScene()) scene->removeChildByTag(1, true);
-    jiemianID = 4;
+    jiemianID = screenid::stageSelect;
 }

@@ -35,7 +35,7 @@ bool VIPLayer::init() {
 
     // 1. Scene family, keys, registry.
     CanvasIndex = 66;
-    jiemianID = 10;
+    jiemianID = screenid::vip;
     Singleton<Global>::instance()->p_VIPLayer = this;
     // Its pictures are frames of the front-end sheet; the screens before it normally
     // loaded it already (loading it again costs nothing).
@@ -65,7 +65,7 @@ void VIPLayer::OnNext(eng::Ref*) { enterClick(); }
 void VIPLayer::OnBack(eng::Ref*) { backClick(); }
 
 void VIPLayer::enterClick() {
-    if (jiemianID != 10) return;
+    if (jiemianID != screenid::vip) return;
     eng::SettingsStore& store = eng::SettingsStore::instance();
     // 1. A member only hears so.
     if (store.getInteger(skey::boolVIP) != 0) {
@@ -113,7 +113,7 @@ void VIPLayer::delete_text(eng::Node* node) {
 }
 
 void VIPLayer::backClick() {
-    if (jiemianID != 10 || noticeBusy) return;
+    if (jiemianID != screenid::vip || noticeBusy) return;
     close();
 }
 
@@ -121,5 +121,5 @@ void VIPLayer::close() {
     progression::keepUntilFrameEnd(this);
     if (eng::Scene* scene = eng::Director::instance().getRunningScene()) scene->removeChildByTag(kPanelTag, true);
     CanvasIndex = 3;
-    if (_vip_index == 1) jiemianID = 7;
+    if (_vip_index == 1) jiemianID = screenid::planeSelect;
 }

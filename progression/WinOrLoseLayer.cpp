@@ -56,7 +56,7 @@ bool WinOrLoseLayer::init() {
 
     // 1. Scene family, keys and registry.
     CanvasIndex = 10;
-    jiemianID = 15;
+    jiemianID = screenid::result;
     Singleton<Global>::instance()->p_WinOrLoseLayer = this;
 
     // 2. The panel.
@@ -155,7 +155,7 @@ void WinOrLoseLayer::enterClick() { backClick(); }
 void WinOrLoseLayer::OnBack(eng::Ref*) { backClick(); }
 
 void WinOrLoseLayer::backClick() {
-    if (jiemianID != 15) return;
+    if (jiemianID != screenid::result) return;
     PopupLayer_boll = false;
     GameSound::PlayEddects(0);
     eng::Director::instance().replaceScene(HelloWorld::scene());

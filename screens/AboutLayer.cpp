@@ -13,7 +13,7 @@ Scene* AboutLayer::scene() { return screens::sceneWith<AboutLayer>(); }
 
 bool AboutLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 5;
+    jiemianID = screenid::about;
     Singleton<Global>::instance()->p_AboutLayer = this;
     addChild(LayerColor::create(Color4B{0, 0, 0, 216}));
 
@@ -36,9 +36,9 @@ bool AboutLayer::init() {
 
 // Back is routed here too.
 void AboutLayer::enterClick() {
-    if (jiemianID != 5) return;
+    if (jiemianID != screenid::about) return;
     GameSound::PlayEddects(0);
-    jiemianID = 6;
+    jiemianID = screenid::mainMenu;
     screens::removeFromRunningScene(kTag);
 }
 

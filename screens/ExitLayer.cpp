@@ -15,7 +15,7 @@ Scene* ExitLayer::scene() { return screens::sceneWith<ExitLayer>(); }
 
 bool ExitLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 20;
+    jiemianID = screenid::exitConfirm;
     Singleton<Global>::instance()->p_ExitLayer = this;
     SpriteFrameCache::instance().addSpriteFramesWithFile("mainlayer.plist");
     addChild(LayerColor::create(Color4B{0, 0, 0, 216}));
@@ -38,13 +38,13 @@ bool ExitLayer::init() {
 }
 
 void ExitLayer::enterClick() {
-    if (jiemianID != 20) return;
+    if (jiemianID != screenid::exitConfirm) return;
     Director::instance().end();
 }
 
 void ExitLayer::backClick() {
-    if (jiemianID != 20) return;
-    jiemianID = 6;
+    if (jiemianID != screenid::exitConfirm) return;
+    jiemianID = screenid::mainMenu;
     scheduleOnce("close", [this](float) {
         screens::keepUntilFrameEnd(this);
         removeFromParentAndCleanup(true);

@@ -51,7 +51,7 @@ bool HelloWorld::init() {
     SettingsStore& store = SettingsStore::instance();
 
     // 1. Screen id, registry, sheet.
-    jiemianID = 4;
+    jiemianID = screenid::stageSelect;
     Levelup_type = 0;
     CanvasIndex = 2;
     Singleton<Global>::instance()->p_HelloWorld = this;
@@ -231,19 +231,19 @@ void HelloWorld::showSelection() {
 }
 
 void HelloWorld::upClick() {
-    if (jiemianID != 4) return;
+    if (jiemianID != screenid::stageSelect) return;
     selectIndex = selectIndex <= 1 ? 9 : selectIndex - 1;
     showSelection();
 }
 
 void HelloWorld::downClick() {
-    if (jiemianID != 4) return;
+    if (jiemianID != screenid::stageSelect) return;
     selectIndex = selectIndex >= 9 ? 1 : selectIndex + 1;
     showSelection();
 }
 
 void HelloWorld::enterClick() {
-    if (jiemianID != 4) return;
+    if (jiemianID != screenid::stageSelect) return;
     kaishiyouxi1();
 }
 
@@ -259,8 +259,8 @@ void HelloWorld::callBack() {
 }
 
 void HelloWorld::backClick() {
-    if (jiemianID != 4) return;
+    if (jiemianID != screenid::stageSelect) return;
     GameSound::PlayEddects(0);
-    jiemianID = 6;
+    jiemianID = screenid::mainMenu;
     Director::instance().replaceScene(MenuLayer::scene());
 }

@@ -12,7 +12,7 @@ Scene* HelpLayer::scene() { return screens::sceneWith<HelpLayer>(); }
 
 bool HelpLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 12;
+    jiemianID = screenid::help;
     Singleton<Global>::instance()->p_HelpLayer = this;
     addChild(LayerColor::create(Color4B{0, 0, 0, 216}));
     addChild(screens::touchCover("tc.png", 100, [this](Ref* s) { OnNext(s); }, screens::kPanelTouchPriority));
@@ -26,8 +26,8 @@ bool HelpLayer::init() {
 void HelpLayer::enterClick() { backClick(); }
 
 void HelpLayer::backClick() {
-    if (jiemianID != 12) return;
-    jiemianID = 6;
+    if (jiemianID != screenid::help) return;
+    jiemianID = screenid::mainMenu;
     screens::removeFromRunningScene(kTag);
 }
 

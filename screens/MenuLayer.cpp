@@ -24,7 +24,7 @@ Scene* MenuLayer::scene() { return screens::sceneWith<MenuLayer>(); }
 
 bool MenuLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 6;
+    jiemianID = screenid::mainMenu;
     Singleton<Global>::instance()->p_MenuLayer = this;
     Levelup_type = 0;
     jinbi_num = SettingsStore::instance().getInteger(skey::jinbi_num);
@@ -102,27 +102,27 @@ void MenuLayer::reveal() {
 }
 
 void MenuLayer::enterClick2() {
-    if (jiemianID != 6 || revealed) return;
+    if (jiemianID != screenid::mainMenu || revealed) return;
     reveal();
 }
 
 void MenuLayer::OnKaiShi(Ref*) {
-    if (jiemianID != 6 || revealed) return;
+    if (jiemianID != screenid::mainMenu || revealed) return;
     reveal();
 }
 
 void MenuLayer::leftClick() {
-    if (!revealed || jiemianID != 6) return;
+    if (!revealed || jiemianID != screenid::mainMenu) return;
     selectIndex = selectIndex <= 1 ? 5 : selectIndex - 1;
 }
 
 void MenuLayer::rightClick() {
-    if (!revealed || jiemianID != 6) return;
+    if (!revealed || jiemianID != screenid::mainMenu) return;
     selectIndex = selectIndex >= 5 ? 1 : selectIndex + 1;
 }
 
 void MenuLayer::enterClick() {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameSound::PlayEddects(0);
     choose(selectIndex);
 }
@@ -133,7 +133,7 @@ void MenuLayer::choose(int entry) {
     switch (entry) {
     case kExit:
         if (ExitLayer* panel = ExitLayer::create()) addChild(panel, 99999999);
-        jiemianID = 20;
+        jiemianID = screenid::exitConfirm;
         break;
     case kHelp:
         if (running)
@@ -163,35 +163,35 @@ void MenuLayer::choose(int entry) {
 // Touch entries do what Enter does on them. They only act while the menu has the keys,
 // so a finger cannot start a second screen from under an open panel.
 void MenuLayer::OnKaiShi2(Ref*) {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameSound::PlayEddects(0);
     choose(kStart);
 }
 
 void MenuLayer::OnSheZhi(Ref*) {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameSound::PlayEddects(0);
     choose(kSettings);
 }
 
 void MenuLayer::OnHelp(Ref*) {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameSound::PlayEddects(0);
     choose(kHelp);
 }
 
 void MenuLayer::OnAbout(Ref*) {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameSound::PlayEddects(0);
     choose(kAbout);
 }
 
 void MenuLayer::OnTuiChu(Ref*) {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameAndroidManager::DaTing();
 }
 
 void MenuLayer::backClick() {
-    if (jiemianID != 6) return;
+    if (jiemianID != screenid::mainMenu) return;
     GameAndroidManager::DaTing();
 }

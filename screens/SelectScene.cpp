@@ -70,7 +70,7 @@ Scene* SelectScene::scene() { return screens::sceneWith<SelectScene>(); }
 bool SelectScene::init() {
     if (!Layer::init()) return false;
     // 1. Screen id, registry, touches.
-    jiemianID = 7;
+    jiemianID = screenid::planeSelect;
     CanvasIndex = 3;
     Levelup_type = 0;
     Singleton<Global>::instance()->p_SelectScene = this;
@@ -134,7 +134,7 @@ bool SelectScene::init() {
 
     // 7. Launch button.
     launchButton = screens::button("SelectScene/cjzd.png", [this](Ref*) {
-        if (jiemianID != 7 || launching) return;
+        if (jiemianID != screenid::planeSelect || launching) return;
         planeRunAction();
     });
     launchButton->setPosition(1136, 55);
@@ -213,7 +213,7 @@ void SelectScene::_updateICONpos2(float) {
 }
 
 void SelectScene::rightClick() {
-    if (jiemianID != 7 || launching) return;
+    if (jiemianID != screenid::planeSelect || launching) return;
     if (focusRow == 1) {
         selectIndex = selectIndex >= 3 ? 1 : selectIndex + 1;
         focusCol = selectIndex;
@@ -224,7 +224,7 @@ void SelectScene::rightClick() {
 }
 
 void SelectScene::leftClick() {
-    if (jiemianID != 7 || launching) return;
+    if (jiemianID != screenid::planeSelect || launching) return;
     if (focusRow == 1) {
         selectIndex = selectIndex <= 1 ? 3 : selectIndex - 1;
         focusCol = selectIndex;
@@ -235,7 +235,7 @@ void SelectScene::leftClick() {
 }
 
 void SelectScene::upClick() {
-    if (jiemianID != 7 || launching) return;
+    if (jiemianID != screenid::planeSelect || launching) return;
     if (focusRow == 1) {
         focusRow = 2;
         focusCol = 2;
@@ -249,7 +249,7 @@ void SelectScene::upClick() {
 void SelectScene::downClick() { upClick(); }
 
 void SelectScene::enterClick() {
-    if (jiemianID != 7 || launching) return;
+    if (jiemianID != screenid::planeSelect || launching) return;
     if (focusRow == 1) {
         focusRow = 2;
         focusCol = 2;
@@ -271,7 +271,7 @@ void SelectScene::openVIP() {
 }
 
 void SelectScene::backClick() {
-    if (jiemianID != 7 || launching) return;
+    if (jiemianID != screenid::planeSelect || launching) return;
     GameSound::PlayEddects(0);
     Director::instance().replaceScene(HelloWorld::scene());
 }
@@ -297,7 +297,7 @@ bool SelectScene::onTouchBegan(Touch* t) {
     const Vec2 p = t->getLocation();
     if (p.y < 271 || p.y > 450) return false; // left to the menus
     activeTouch_ = t->id;
-    if (jiemianID != 7 || launching) return true;
+    if (jiemianID != screenid::planeSelect || launching) return true;
     for (Sprite* plane : {leftPlane, middlePlane, rightPlane}) {
         if (plane->boundingBox().containsPoint(p)) {
             selectIndex = p.x < 436 ? 1 : (p.x > 842 ? 3 : 2);

@@ -13,7 +13,7 @@ Scene* SheZhiLayer::scene() { return screens::sceneWith<SheZhiLayer>(); }
 
 bool SheZhiLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 11;
+    jiemianID = screenid::settings;
     Singleton<Global>::instance()->p_SheZhiLayer = this;
     addChild(LayerColor::create(Color4B{0, 0, 0, 216}));
 
@@ -61,13 +61,13 @@ void SheZhiLayer::toggle() {
 }
 
 void SheZhiLayer::enterClick() {
-    if (jiemianID != 11) return;
+    if (jiemianID != screenid::settings) return;
     toggle();
 }
 
 void SheZhiLayer::backClick() {
-    if (jiemianID != 11) return;
-    jiemianID = 6;
+    if (jiemianID != screenid::settings) return;
+    jiemianID = screenid::mainMenu;
     screens::removeFromRunningScene(kTag);
 }
 

@@ -27,7 +27,7 @@ Scene* StopLayer::scene() { return screens::sceneWith<StopLayer>(); }
 
 bool StopLayer::init() {
     if (!Layer::init()) return false;
-    jiemianID = 2;
+    jiemianID = screenid::pause;
     Singleton<Global>::instance()->p_StopLayer = this;
     battleFrozen_ = STOP;
     SpriteFrameCache::instance().addSpriteFramesWithFile("mainlayer.plist");
@@ -77,19 +77,19 @@ void StopLayer::highlight() {
 }
 
 void StopLayer::upClick() {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     selectIndex = selectIndex <= kContinue ? kGiveUp : selectIndex - 1;
     highlight();
 }
 
 void StopLayer::downClick() {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     selectIndex = selectIndex >= kGiveUp ? kContinue : selectIndex + 1;
     highlight();
 }
 
 void StopLayer::enterClick() {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     if (selectIndex == kGiveUp)
         giveUp();
     else
@@ -97,17 +97,17 @@ void StopLayer::enterClick() {
 }
 
 void StopLayer::backClick() {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     resumeBattle();
 }
 
 void StopLayer::OnNext(Ref*) {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     resumeBattle();
 }
 
 void StopLayer::OnBack(Ref*) {
-    if (jiemianID != 2) return;
+    if (jiemianID != screenid::pause) return;
     giveUp();
 }
 
@@ -122,7 +122,7 @@ void StopLayer::resumeBattle() {
     if (!battleFrozen_) STOP = false;
     GameLayer* battle = Singleton<Global>::instance()->p_GameLayer;
     if (battle) battle->BackThisTouch();
-    jiemianID = 1;
+    jiemianID = screenid::battle;
     GameSound::PlayEddects(0);
     Director::instance().resume();
     screens::removeFromRunningScene(kTag);

@@ -4,7 +4,7 @@
 
 #include "engine/store/SettingsStore.h"
 
-int jiemianID = 0;
+int jiemianID = screenid::none;
 int CanvasIndex = 0;
 
 int jinbi_num = 0;
@@ -56,7 +56,7 @@ const int LvUp_Money[20] = {
 };
 
 void resetSharedGlobals() {
-    jiemianID = 0;
+    jiemianID = screenid::none;
     CanvasIndex = 0;
     jinbi_num = 0;
     DaZhao_num = 3;

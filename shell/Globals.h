@@ -54,10 +54,26 @@ inline constexpr const char* boolVIP = "boolVIP";
 } // namespace skey
 
 // ---- screen id and scene family ----
-// jiemianID: 1 battle, 2 pause, 3 upgrade, 4 stage select, 5 about, 6 main menu,
-// 7 plane select, 8 daily reward, 10 VIP, 11 settings, 12 help, 13 card flip,
-// 15 result, 20 exit confirmation (0 at load: no screen takes keys).
-extern int jiemianID;   // [0]
+// jiemianID: the screen in front, which takes the remote keys; one of screenid below
+// (none at load: no screen takes keys). The values are the stored/hashed ones: keep them.
+namespace screenid {
+inline constexpr int none = 0;
+inline constexpr int battle = 1;
+inline constexpr int pause = 2;
+inline constexpr int upgrade = 3;
+inline constexpr int stageSelect = 4;
+inline constexpr int about = 5;
+inline constexpr int mainMenu = 6;
+inline constexpr int planeSelect = 7;
+inline constexpr int dailyReward = 8;
+inline constexpr int vip = 10;
+inline constexpr int settings = 11;
+inline constexpr int help = 12;
+inline constexpr int cardFlip = 13;
+inline constexpr int result = 15;
+inline constexpr int exitConfirm = 20;
+} // namespace screenid
+extern int jiemianID;   // [screenid::none]
 // CanvasIndex: 1 battle, 2 stage select, 3 plane select, 4 main menu, 10 result, 66 VIP panel.
 extern int CanvasIndex; // [0]
 

@@ -32,23 +32,23 @@ void call(T* slot, void (T::*method)()) {
 void keyEnter() {
     Global& g = reg();
     switch (jiemianID) {
-    case 1: call(g.p_GameLayer, &GameLayer::Key_1); break;
-    case 2: call(g.p_StopLayer, &StopLayer::enterClick); break;
-    case 3: call(g.p_LevelupLayer, &LevelupLayer::enterClick); break;
-    case 4: call(g.p_HelloWorld, &HelloWorld::enterClick); break;
-    case 5: call(g.p_AboutLayer, &AboutLayer::enterClick); break;
-    case 6:
+    case screenid::battle: call(g.p_GameLayer, &GameLayer::Key_1); break;
+    case screenid::pause: call(g.p_StopLayer, &StopLayer::enterClick); break;
+    case screenid::upgrade: call(g.p_LevelupLayer, &LevelupLayer::enterClick); break;
+    case screenid::stageSelect: call(g.p_HelloWorld, &HelloWorld::enterClick); break;
+    case screenid::about: call(g.p_AboutLayer, &AboutLayer::enterClick); break;
+    case screenid::mainMenu:
         if (g.p_MenuLayer)
             call(g.p_MenuLayer, g.p_MenuLayer->revealed ? &MenuLayer::enterClick : &MenuLayer::enterClick2);
         break;
-    case 7: call(g.p_SelectScene, &SelectScene::enterClick); break;
-    case 8: call(g.p_MeiRiJiangLi, &MeiRiJiangLi::enterClick); break;
-    case 10: call(g.p_VIPLayer, &VIPLayer::enterClick); break;
-    case 11: call(g.p_SheZhiLayer, &SheZhiLayer::enterClick); break;
-    case 12: call(g.p_HelpLayer, &HelpLayer::backClick); break;
-    case 13: call(g.p_FanPaiLayer, &FanPaiLayer::enterClick); break;
-    case 15: call(g.p_WinOrLoseLayer, &WinOrLoseLayer::enterClick); break;
-    case 20: call(g.p_ExitLayer, &ExitLayer::enterClick); break;
+    case screenid::planeSelect: call(g.p_SelectScene, &SelectScene::enterClick); break;
+    case screenid::dailyReward: call(g.p_MeiRiJiangLi, &MeiRiJiangLi::enterClick); break;
+    case screenid::vip: call(g.p_VIPLayer, &VIPLayer::enterClick); break;
+    case screenid::settings: call(g.p_SheZhiLayer, &SheZhiLayer::enterClick); break;
+    case screenid::help: call(g.p_HelpLayer, &HelpLayer::backClick); break;
+    case screenid::cardFlip: call(g.p_FanPaiLayer, &FanPaiLayer::enterClick); break;
+    case screenid::result: call(g.p_WinOrLoseLayer, &WinOrLoseLayer::enterClick); break;
+    case screenid::exitConfirm: call(g.p_ExitLayer, &ExitLayer::enterClick); break;
     default: break;
     }
 }
@@ -56,20 +56,20 @@ void keyEnter() {
 void keyBack() {
     Global& g = reg();
     switch (jiemianID) {
-    case 1: call(g.p_GameLayer, &GameLayer::enterClick); break; // opens the pause panel
-    case 2: call(g.p_StopLayer, &StopLayer::backClick); break;
-    case 3: call(g.p_LevelupLayer, &LevelupLayer::backClick); break;
-    case 4: call(g.p_HelloWorld, &HelloWorld::backClick); break;
-    case 5: call(g.p_AboutLayer, &AboutLayer::enterClick); break;
-    case 6: call(g.p_MenuLayer, &MenuLayer::backClick); break;
-    case 7: call(g.p_SelectScene, &SelectScene::backClick); break;
-    case 8: call(g.p_MeiRiJiangLi, &MeiRiJiangLi::enterClick); break;
-    case 10: call(g.p_VIPLayer, &VIPLayer::backClick); break;
-    case 11: call(g.p_SheZhiLayer, &SheZhiLayer::backClick); break;
-    case 12: call(g.p_HelpLayer, &HelpLayer::backClick); break;
-    case 13: call(g.p_FanPaiLayer, &FanPaiLayer::backClick); break;
-    case 15: call(g.p_WinOrLoseLayer, &WinOrLoseLayer::backClick); break;
-    case 20: call(g.p_ExitLayer, &ExitLayer::backClick); break;
+    case screenid::battle: call(g.p_GameLayer, &GameLayer::enterClick); break; // opens the pause panel
+    case screenid::pause: call(g.p_StopLayer, &StopLayer::backClick); break;
+    case screenid::upgrade: call(g.p_LevelupLayer, &LevelupLayer::backClick); break;
+    case screenid::stageSelect: call(g.p_HelloWorld, &HelloWorld::backClick); break;
+    case screenid::about: call(g.p_AboutLayer, &AboutLayer::enterClick); break;
+    case screenid::mainMenu: call(g.p_MenuLayer, &MenuLayer::backClick); break;
+    case screenid::planeSelect: call(g.p_SelectScene, &SelectScene::backClick); break;
+    case screenid::dailyReward: call(g.p_MeiRiJiangLi, &MeiRiJiangLi::enterClick); break;
+    case screenid::vip: call(g.p_VIPLayer, &VIPLayer::backClick); break;
+    case screenid::settings: call(g.p_SheZhiLayer, &SheZhiLayer::backClick); break;
+    case screenid::help: call(g.p_HelpLayer, &HelpLayer::backClick); break;
+    case screenid::cardFlip: call(g.p_FanPaiLayer, &FanPaiLayer::backClick); break;
+    case screenid::result: call(g.p_WinOrLoseLayer, &WinOrLoseLayer::backClick); break;
+    case screenid::exitConfirm: call(g.p_ExitLayer, &ExitLayer::backClick); break;
     default: break;
     }
 }
@@ -78,43 +78,43 @@ void keyBack() {
 // `jiemianID` before each test and calling every match.
 void keyUp2() {
     Global& g = reg();
-    if (jiemianID == 1) call(g.p_GameLayer, &GameLayer::upClick);
-    if (jiemianID == 2) call(g.p_StopLayer, &StopLayer::upClick);
-    if (jiemianID == 3) call(g.p_LevelupLayer, &LevelupLayer::upClick);
-    if (jiemianID == 4) call(g.p_HelloWorld, &HelloWorld::upClick);
-    if (jiemianID == 7) call(g.p_SelectScene, &SelectScene::upClick);
+    if (jiemianID == screenid::battle) call(g.p_GameLayer, &GameLayer::upClick);
+    if (jiemianID == screenid::pause) call(g.p_StopLayer, &StopLayer::upClick);
+    if (jiemianID == screenid::upgrade) call(g.p_LevelupLayer, &LevelupLayer::upClick);
+    if (jiemianID == screenid::stageSelect) call(g.p_HelloWorld, &HelloWorld::upClick);
+    if (jiemianID == screenid::planeSelect) call(g.p_SelectScene, &SelectScene::upClick);
 }
 
 void keyDown2() {
     Global& g = reg();
-    if (jiemianID == 1) call(g.p_GameLayer, &GameLayer::downClick);
-    if (jiemianID == 2) call(g.p_StopLayer, &StopLayer::downClick);
-    if (jiemianID == 3) call(g.p_LevelupLayer, &LevelupLayer::downClick);
-    if (jiemianID == 4) call(g.p_HelloWorld, &HelloWorld::downClick);
-    if (jiemianID == 7) call(g.p_SelectScene, &SelectScene::downClick);
+    if (jiemianID == screenid::battle) call(g.p_GameLayer, &GameLayer::downClick);
+    if (jiemianID == screenid::pause) call(g.p_StopLayer, &StopLayer::downClick);
+    if (jiemianID == screenid::upgrade) call(g.p_LevelupLayer, &LevelupLayer::downClick);
+    if (jiemianID == screenid::stageSelect) call(g.p_HelloWorld, &HelloWorld::downClick);
+    if (jiemianID == screenid::planeSelect) call(g.p_SelectScene, &SelectScene::downClick);
 }
 
 void keyLeft2() {
     Global& g = reg();
-    if (jiemianID == 1) call(g.p_GameLayer, &GameLayer::leftClick);
-    if (jiemianID == 3) call(g.p_LevelupLayer, &LevelupLayer::leftClick);
-    if (jiemianID == 6) call(g.p_MenuLayer, &MenuLayer::leftClick);
-    if (jiemianID == 7) call(g.p_SelectScene, &SelectScene::leftClick);
-    if (jiemianID == 13) call(g.p_FanPaiLayer, &FanPaiLayer::leftClick);
+    if (jiemianID == screenid::battle) call(g.p_GameLayer, &GameLayer::leftClick);
+    if (jiemianID == screenid::upgrade) call(g.p_LevelupLayer, &LevelupLayer::leftClick);
+    if (jiemianID == screenid::mainMenu) call(g.p_MenuLayer, &MenuLayer::leftClick);
+    if (jiemianID == screenid::planeSelect) call(g.p_SelectScene, &SelectScene::leftClick);
+    if (jiemianID == screenid::cardFlip) call(g.p_FanPaiLayer, &FanPaiLayer::leftClick);
 }
 
 void keyRight2() {
     Global& g = reg();
-    if (jiemianID == 1) call(g.p_GameLayer, &GameLayer::rightClick);
-    if (jiemianID == 3) call(g.p_LevelupLayer, &LevelupLayer::rightClick);
-    if (jiemianID == 6) call(g.p_MenuLayer, &MenuLayer::rightClick);
-    if (jiemianID == 7) call(g.p_SelectScene, &SelectScene::rightClick);
-    if (jiemianID == 13) call(g.p_FanPaiLayer, &FanPaiLayer::rightClick);
+    if (jiemianID == screenid::battle) call(g.p_GameLayer, &GameLayer::rightClick);
+    if (jiemianID == screenid::upgrade) call(g.p_LevelupLayer, &LevelupLayer::rightClick);
+    if (jiemianID == screenid::mainMenu) call(g.p_MenuLayer, &MenuLayer::rightClick);
+    if (jiemianID == screenid::planeSelect) call(g.p_SelectScene, &SelectScene::rightClick);
+    if (jiemianID == screenid::cardFlip) call(g.p_FanPaiLayer, &FanPaiLayer::rightClick);
 }
 
 // Keys that only the battle screen takes.
 void battleOnly(void (GameLayer::*method)()) {
-    if (jiemianID == 1) call(reg().p_GameLayer, method);
+    if (jiemianID == screenid::battle) call(reg().p_GameLayer, method);
 }
 
 struct NamedKey {

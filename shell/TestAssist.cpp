@@ -101,7 +101,7 @@ void applyTestAssist() {
     // Keys go to the screen in front: while a panel is up (pause, result) the autopilot
     // sends nothing, so the panel's own selection is not moved. Continuing from the pause
     // stops the plane's movers, so arrows are pressed afresh when the battle is back.
-    const bool inFront = jiemianID == 1 && g->plane;
+    const bool inFront = jiemianID == screenid::battle && g->plane;
     if (!inFront) {
         g_wasInFront = false;
         return;

@@ -169,7 +169,7 @@ struct HeldKey {
 // Steers at key speed toward the X of the nearest live enemy above the plane and keeps
 // the plane near the bottom of the screen.
 void autopilot(GameLayer* g, HeldKey& left, HeldKey& right, HeldKey& up, HeldKey& down) {
-    if (!g->plane || jiemianID != 1) {
+    if (!g->plane || jiemianID != screenid::battle) {
         left.set(false);
         right.set(false);
         up.set(false);
@@ -298,7 +298,7 @@ int runSimulate(int argc, char** argv) {
     int shots = 0;
     while (frame < limit) {
         if (o.autopilot) autopilot(game, left, right, up, down);
-        if (o.skills && game->xuliFull && jiemianID == 1) sendHostKey(HostKey::YinDown);
+        if (o.skills && game->xuliFull && jiemianID == screenid::battle) sendHostKey(HostKey::YinDown);
         auto t0 = std::chrono::steady_clock::now();
         skyfront::runFrames(1);
         auto t1 = std::chrono::steady_clock::now();
@@ -315,7 +315,7 @@ int runSimulate(int argc, char** argv) {
             outcome = "won";
             break;
         }
-        if (PopupLayer_boll || jiemianID == 15 || game->bossEscaped) {
+        if (PopupLayer_boll || jiemianID == screenid::result || game->bossEscaped) {
             outcome = "lost";
             break;
         }

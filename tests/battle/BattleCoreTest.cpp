@@ -11,7 +11,7 @@ TEST_F(BattleTest, BuildSetsGlobalsAndHud) {
     store().setInteger("HL_LV", 4);
     GameLayer* g = openBattle(3, 2);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_EQ(CanvasIndex, 1);
     EXPECT_EQ(LEVEL, 3);
     EXPECT_EQ(HL_LV, 4);

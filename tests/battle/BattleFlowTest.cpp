@@ -96,7 +96,7 @@ TEST_F(FlowTest, LastLifeSpillsCoinsAndOpensOneResultScreen) {
     EXPECT_FALSE(PopupLayer_boll);
     frames(2);
     EXPECT_TRUE(PopupLayer_boll);
-    EXPECT_EQ(jiemianID, 15);
+    EXPECT_EQ(jiemianID, screenid::result);
     eng::Scene* running = eng::Director::instance().getRunningScene();
     EXPECT_EQ(childrenWithTag(running, 1), 1);
     g->PL_SW();
@@ -185,7 +185,7 @@ TEST_F(FlowTest, BackPausesOnceAndNotAgainWhilePaused) {
     EXPECT_TRUE(eng::Director::instance().isPaused());
     eng::Scene* running = eng::Director::instance().getRunningScene();
     EXPECT_EQ(childrenWithTag(running, 1), 1);
-    jiemianID = 1; // even with the id back on the battle, a paused engine opens nothing more
+    jiemianID = screenid::battle; // even with the id back on the battle, a paused engine opens nothing more
     Singleton<Global>::instance()->p_GameLayer->enterClick();
     EXPECT_EQ(childrenWithTag(running, 1), 1);
     eng::Director::instance().resume();

@@ -123,57 +123,57 @@ protected:
     // pause, giving up, and back to the menu.
     void journey() {
         frames(130); // logo
-        ASSERT_EQ(jiemianID, 6);
+        ASSERT_EQ(jiemianID, screenid::mainMenu);
         key(HostKey::Enter); // reveal
         frames(10);
         arrow(HostKey::Left1);
         key(HostKey::Enter); // help
         frames(5);
-        EXPECT_EQ(jiemianID, 12);
+        EXPECT_EQ(jiemianID, screenid::help);
         key(HostKey::Enter);
         frames(5);
         arrow(HostKey::Right1);
         arrow(HostKey::Right1);
         key(HostKey::Enter); // settings
         frames(5);
-        EXPECT_EQ(jiemianID, 11);
+        EXPECT_EQ(jiemianID, screenid::settings);
         key(HostKey::Back);
         frames(5);
         arrow(HostKey::Right1);
         key(HostKey::Enter); // about
         frames(5);
-        EXPECT_EQ(jiemianID, 5);
+        EXPECT_EQ(jiemianID, screenid::about);
         key(HostKey::Back);
         frames(5);
         // Back to "start": about is right of settings, start two to the left.
-        while (jiemianID == 6 && !startFocused()) {
+        while (jiemianID == screenid::mainMenu && !startFocused()) {
             arrow(HostKey::Left1);
             if (++guard_ > 10) break;
         }
         key(HostKey::Enter); // start
         frames(2);
-        EXPECT_EQ(jiemianID, 8);
+        EXPECT_EQ(jiemianID, screenid::dailyReward);
         key(HostKey::Enter); // claim
         frames(120);
-        EXPECT_EQ(jiemianID, 4);
+        EXPECT_EQ(jiemianID, screenid::stageSelect);
         key(HostKey::Enter); // stage 1
         frames(10);
-        EXPECT_EQ(jiemianID, 7);
+        EXPECT_EQ(jiemianID, screenid::planeSelect);
         key(HostKey::Enter); // to the buttons row (membership)
         key(HostKey::Enter); // the membership panel
         frames(10);
-        EXPECT_EQ(jiemianID, 10);
+        EXPECT_EQ(jiemianID, screenid::vip);
         key(HostKey::Back);
         frames(5);
-        EXPECT_EQ(jiemianID, 7);
+        EXPECT_EQ(jiemianID, screenid::planeSelect);
         arrow(HostKey::Right1);
         key(HostKey::Enter); // launch
         frames(40);
-        EXPECT_EQ(jiemianID, 3);
+        EXPECT_EQ(jiemianID, screenid::upgrade);
         arrow(HostKey::Up1); // "next"
         key(HostKey::Enter);
         frames(5);
-        EXPECT_EQ(jiemianID, 1);
+        EXPECT_EQ(jiemianID, screenid::battle);
         // Battle: fly about, fire, a bomb and the charge shot.
         for (int i = 0; i < 6; ++i) {
             key(i % 2 ? HostKey::Left1 : HostKey::Right1);
@@ -186,19 +186,19 @@ protected:
         }
         key(HostKey::Back); // pause
         frames(5);
-        EXPECT_EQ(jiemianID, 2);
+        EXPECT_EQ(jiemianID, screenid::pause);
         key(HostKey::Enter); // continue
         frames(60);
-        EXPECT_EQ(jiemianID, 1);
+        EXPECT_EQ(jiemianID, screenid::battle);
         key(HostKey::Back);
         frames(2);
         arrow(HostKey::Down1);
         key(HostKey::Enter); // give up
         frames(5);
-        EXPECT_EQ(jiemianID, 4);
+        EXPECT_EQ(jiemianID, screenid::stageSelect);
         key(HostKey::Back);
         frames(5);
-        EXPECT_EQ(jiemianID, 6); // the game still answers keys
+        EXPECT_EQ(jiemianID, screenid::mainMenu); // the game still answers keys
     }
 
     static bool startFocused();

@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 // Screen ids the game uses (0 before the first screen takes keys).
 bool knownScreen(int id) {
     switch (id) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 10: case 11: case 12: case 13: case 15: case 20:
+    case screenid::none: case screenid::battle: case screenid::pause: case screenid::upgrade:
+    case screenid::stageSelect: case screenid::about: case screenid::mainMenu: case screenid::planeSelect:
+    case screenid::dailyReward: case screenid::vip: case screenid::settings: case screenid::help:
+    case screenid::cardFlip: case screenid::result: case screenid::exitConfirm:
         return true;
     default:
         return false;
@@ -82,7 +84,7 @@ private:
 
     HostKey randomKey() {
         // In battle Back (pause) is rarer so battles run long enough to be won or lost.
-        if (jiemianID == 1 && !eng::Director::instance().isPaused()) {
+        if (jiemianID == screenid::battle && !eng::Director::instance().isPaused()) {
             const long r = uniform(0, 199);
             if (r < 13 * 14) return static_cast<HostKey>(r % 14 == 9 ? 8 : r % 14);
             return r < 198 ? static_cast<HostKey>(r % 4 + 4) : HostKey::Back;
@@ -161,7 +163,7 @@ private:
         }
         // Mostly keys come a few frames apart, sometimes in the same frame as the last.
         const long w = uniform(0, 99);
-        if (jiemianID == 1) frames(w < 10 ? 0 : w < 70 ? uniform(1, 6) : uniform(6, 40));
+        if (jiemianID == screenid::battle) frames(w < 10 ? 0 : w < 70 ? uniform(1, 6) : uniform(6, 40));
         else frames(w < 25 ? 0 : w < 80 ? uniform(1, 4) : uniform(5, 60));
     }
 

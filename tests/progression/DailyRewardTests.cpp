@@ -54,7 +54,7 @@ TEST_F(DailyRewardTest, FirstStartOffersDayOneAndPays500) {
     put(skey::jinbi_num, 40);
     MeiRiJiangLi* p = open();
     ASSERT_TRUE(p->shown);
-    EXPECT_EQ(jiemianID, 8);
+    EXPECT_EQ(jiemianID, screenid::dailyReward);
     EXPECT_EQ(Singleton<Global>::instance()->p_MeiRiJiangLi, p);
     EXPECT_EQ(visibleCovers(p), 5);
     EXPECT_FALSE(p->dayCover[0]->isVisible());
@@ -80,7 +80,7 @@ TEST_F(DailyRewardTest, FirstStartOffersDayOneAndPays500) {
     EXPECT_EQ(get(skey::jinbi_num), 540);
     frames(kNoticeFrames);
     EXPECT_EQ(running()->getChildByTag(1), nullptr);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(requestsOf(eng::AudioRequest::PlayEffect, "sound/get_back.mp3"), 1);
     EXPECT_EQ(reopenedStore().getInteger(skey::jinbi_num), 540);
 }
@@ -114,7 +114,7 @@ TEST_F(DailyRewardTest, StreakAcrossCalendarEnds) {
         EXPECT_EQ(p->shown, c.shown);
         EXPECT_EQ(get(skey::continue_), c.streakShown);
         if (c.shown) {
-            EXPECT_EQ(jiemianID, 8);
+            EXPECT_EQ(jiemianID, screenid::dailyReward);
             EXPECT_EQ(p->marker->getPosition(),
                       (std::vector<eng::Vec2>{{472.5f, 385}, {553.5f, 385}, {635.5f, 385}, {472.5f, 300},
                                               {553.5f, 300}, {635.5f, 300}})[MeiRiJiangLi::todayTile(c.streakShown) - 1]);
@@ -125,7 +125,7 @@ TEST_F(DailyRewardTest, StreakAcrossCalendarEnds) {
         } else {
             // An empty layer; the stage select has the keys at once.
             EXPECT_EQ(p->getChildrenCount(), 0u);
-            EXPECT_EQ(jiemianID, 4);
+            EXPECT_EQ(jiemianID, screenid::stageSelect);
             EXPECT_EQ(get(skey::day), c.last.day);
         }
     }
@@ -139,7 +139,7 @@ TEST_F(DailyRewardTest, TwiceOnOneDayShowsThePanelOnce) {
     const int coins = get(skey::jinbi_num);
     MeiRiJiangLi* second = open();
     EXPECT_FALSE(second->shown);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     press(HostKey::Enter);
     EXPECT_EQ(get(skey::jinbi_num), coins);
 }

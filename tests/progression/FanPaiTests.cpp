@@ -28,7 +28,7 @@ protected:
         show(FanPaiLayer::scene());
         FanPaiLayer* l = runningLayer<FanPaiLayer>();
         EXPECT_NE(l, nullptr);
-        EXPECT_EQ(jiemianID, 13);
+        EXPECT_EQ(jiemianID, screenid::cardFlip);
         EXPECT_EQ(Singleton<Global>::instance()->p_FanPaiLayer, l);
         return l;
     }

@@ -18,10 +18,10 @@ TEST_F(ProgressionTest, MenuToDailyRewardToUpgradesToBattleAndTheCardFlip) {
     press(HostKey::Enter); // start
     frames(1);
     ASSERT_NE(runningLayer<HelloWorld>(), nullptr);
-    ASSERT_EQ(jiemianID, 8); // the day's reward is due
+    ASSERT_EQ(jiemianID, screenid::dailyReward); // the day's reward is due
     press(HostKey::Enter);
     frames(90);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(get(skey::jinbi_num), 500);
 
     press(HostKey::Enter); // stage 1
@@ -56,5 +56,5 @@ TEST_F(ProgressionTest, MenuToDailyRewardToUpgradesToBattleAndTheCardFlip) {
     ASSERT_NE(stages, nullptr);
     EXPECT_EQ(stages->selectIndex, 2);
     EXPECT_TRUE(stages->isUnlocked(2));
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
 }

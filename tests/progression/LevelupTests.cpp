@@ -32,7 +32,7 @@ protected:
         show(LevelupLayer::scene());
         LevelupLayer* l = runningLayer<LevelupLayer>();
         EXPECT_NE(l, nullptr);
-        EXPECT_EQ(jiemianID, 3);
+        EXPECT_EQ(jiemianID, screenid::upgrade);
         EXPECT_EQ(Singleton<Global>::instance()->p_LevelupLayer, l);
         return l;
     }
@@ -154,14 +154,14 @@ TEST_F(LevelupTest, NextStartsTheBattleAndBackReturnsToThePlaneSelect) {
     press(HostKey::Enter);
     frames(1);
     EXPECT_NE(runningLayer<GameLayer>(), nullptr);
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_EQ(HL_LV, 3);
 
     open();
     press(HostKey::Back);
     frames(1);
     EXPECT_NE(runningLayer<SelectScene>(), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
 }
 
 TEST_F(LevelupTest, AfterABattleOnStage3TheUpgradeScreenForStage5ShowsStage3) {

@@ -52,7 +52,7 @@ TEST_F(MissingDigitsTest, UpgradeScreenWithoutItsStripStillBuysAndLeaves) {
     show(LevelupLayer::scene());
     LevelupLayer* l = runningLayer<LevelupLayer>();
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(jiemianID, 3);
+    EXPECT_EQ(jiemianID, screenid::upgrade);
     for (int r = 0; r < 5; ++r) EXPECT_EQ(l->priceLabel[r], nullptr) << r;
     EXPECT_TRUE(logged("shuzi.png"));
     press(HostKey::Enter); // the first row is bought without a price label to refresh
@@ -63,7 +63,7 @@ TEST_F(MissingDigitsTest, UpgradeScreenWithoutItsStripStillBuysAndLeaves) {
     press(HostKey::Back);
     frames(1);
     EXPECT_NE(runningLayer<SelectScene>(), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
 }
 
 TEST_F(MissingDigitsTest, ResultPanelWithoutEitherStripCountsUpAndLeaves) {
@@ -87,7 +87,7 @@ TEST_F(MissingDigitsTest, ResultPanelWithoutEitherStripCountsUpAndLeaves) {
         battle->PL_SW();
         auto* p = dynamic_cast<WinOrLoseLayer*>(running()->getChildByTag(1));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(jiemianID, 15);
+        EXPECT_EQ(jiemianID, screenid::result);
         EXPECT_EQ(p->rateLabel != nullptr, c.rate);
         EXPECT_EQ(p->coinLabel != nullptr, c.figures);
         EXPECT_EQ(p->bonusLabel != nullptr, c.figures);

@@ -44,18 +44,18 @@ TEST_F(OddMomentTest, PauseDuringTheEntryAnimationThenContinueStillHandsOverCont
     frames(5);
     ASSERT_FALSE(g->started);
     press(HostKey::Back);
-    EXPECT_EQ(jiemianID, 2);
+    EXPECT_EQ(jiemianID, screenid::pause);
     EXPECT_TRUE(eng::Director::instance().isPaused());
     frames(120); // paused: the entry animation waits
     EXPECT_FALSE(g->started);
     press(HostKey::Back);
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_FALSE(eng::Director::instance().isPaused());
     for (int f = 0; f < 200 && !g->started; ++f) frames(1);
     EXPECT_TRUE(g->started);
     // The battle answers again: Back pauses.
     press(HostKey::Back);
-    EXPECT_EQ(jiemianID, 2);
+    EXPECT_EQ(jiemianID, screenid::pause);
 }
 
 TEST_F(OddMomentTest, PauseBetweenTheLastLifeAndTheResultStillEndsOnTheResult) {
@@ -68,10 +68,10 @@ TEST_F(OddMomentTest, PauseBetweenTheLastLifeAndTheResultStillEndsOnTheResult) {
         ASSERT_TRUE(g->gameOver);
         frames(10);
         press(HostKey::Back); // the pause panel opens over the dying battle
-        ASSERT_EQ(jiemianID, 2);
+        ASSERT_EQ(jiemianID, screenid::pause);
         frames(60);
         press(way); // both continue (the selection starts on continue)
-        ASSERT_EQ(jiemianID, 1);
+        ASSERT_EQ(jiemianID, screenid::battle);
         // The dying battle stays frozen: the destroyed plane does not fire again, and
         // it stays frozen under the result panel too.
         EXPECT_TRUE(STOP);
@@ -85,11 +85,11 @@ TEST_F(OddMomentTest, PauseBetweenTheLastLifeAndTheResultStillEndsOnTheResult) {
         frames(30);
         EXPECT_TRUE(STOP);
         EXPECT_LE(g->pzdList.size(), bullets);
-        EXPECT_EQ(jiemianID, 15);
+        EXPECT_EQ(jiemianID, screenid::result);
         press(HostKey::Enter);
         frames(1);
         ASSERT_NE(runningLayer<HelloWorld>(), nullptr);
-        EXPECT_EQ(jiemianID, 4);
+        EXPECT_EQ(jiemianID, screenid::stageSelect);
         EXPECT_FALSE(PopupLayer_boll);
     }
 }
@@ -99,15 +99,15 @@ TEST_F(OddMomentTest, KeysWhileThePlaneFliesOffLandOnTheUpgradeScreen) {
     press(HostKey::Enter);
     press(HostKey::Right2);
     press(HostKey::Enter); // launch
-    for (int f = 0; f < 90 && jiemianID == 7; ++f)
+    for (int f = 0; f < 90 && jiemianID == screenid::planeSelect; ++f)
         hammer({HostKey::Enter, HostKey::Back, HostKey::Up2, HostKey::Left2, HostKey::Right2, HostKey::Down2});
     frames(1);
     ASSERT_NE(runningLayer<LevelupLayer>(), nullptr);
-    EXPECT_EQ(jiemianID, 3);
+    EXPECT_EQ(jiemianID, screenid::upgrade);
     press(HostKey::Back); // the upgrade screen answers: back to the plane select
     frames(1);
     EXPECT_NE(runningLayer<SelectScene>(), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
 }
 
 TEST_F(OddMomentTest, KeysDuringTheDailyNoticeClaimOnceAndHandTheKeysToTheStageSelect) {
@@ -117,10 +117,10 @@ TEST_F(OddMomentTest, KeysDuringTheDailyNoticeClaimOnceAndHandTheKeysToTheStageS
     press(HostKey::Enter);
     press(HostKey::Enter);
     frames(1);
-    ASSERT_EQ(jiemianID, 8);
+    ASSERT_EQ(jiemianID, screenid::dailyReward);
     press(HostKey::Enter); // claim
-    for (int f = 0; f < 240 && jiemianID == 8; ++f) hammer({HostKey::Enter, HostKey::Back, HostKey::Left2});
-    ASSERT_EQ(jiemianID, 4);
+    for (int f = 0; f < 240 && jiemianID == screenid::dailyReward; ++f) hammer({HostKey::Enter, HostKey::Back, HostKey::Left2});
+    ASSERT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(get(skey::jinbi_num), 600);
     EXPECT_EQ(get(skey::continue_), 1);
     HelloWorld* hw = runningLayer<HelloWorld>();
@@ -143,16 +143,16 @@ TEST_F(OddMomentTest, EveryKeyDuringTheCardTurnsIsIgnoredAndBackLeavesAfterwards
         hammer({HostKey::Enter, HostKey::Back, HostKey::Left2, HostKey::Right2, HostKey::Up2, HostKey::Down2,
                 HostKey::Menu, HostKey::YinUp, HostKey::YinDown, HostKey::ShouB});
     ASSERT_FALSE(l->busy);
-    EXPECT_EQ(jiemianID, 13);
+    EXPECT_EQ(jiemianID, screenid::cardFlip);
     EXPECT_GE(l->prize, 100);
     EXPECT_EQ(get(skey::jinbi_num), 1000 + l->prize); // credited once
     press(HostKey::Enter); // revealed: Enter changes nothing
     frames(1);
-    EXPECT_EQ(jiemianID, 13);
+    EXPECT_EQ(jiemianID, screenid::cardFlip);
     press(HostKey::Back);
     frames(1);
     EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
 }
 
 TEST_F(OddMomentTest, PauseDuringTheWinFreezeKeepsTheBattleFrozen) {
@@ -165,9 +165,9 @@ TEST_F(OddMomentTest, PauseDuringTheWinFreezeKeepsTheBattleFrozen) {
     g->Delete_ALL_PAOTONG(); // the boss is down: the battle freezes for its fly-off
     ASSERT_TRUE(STOP);
     press(HostKey::Back);
-    ASSERT_EQ(jiemianID, 2);
+    ASSERT_EQ(jiemianID, screenid::pause);
     press(HostKey::Back);
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_TRUE(STOP);
     const eng::Vec2 before = g->plane->getPosition();
     sendHostKey(HostKey::Left1); // frozen: the keys do not steer the plane

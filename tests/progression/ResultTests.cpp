@@ -15,7 +15,7 @@ protected:
         if (!battle) return nullptr;
         battle->killRatio = rate;
         battle->PL_SW();
-        EXPECT_EQ(jiemianID, 15);
+        EXPECT_EQ(jiemianID, screenid::result);
         EXPECT_TRUE(PopupLayer_boll);
         auto* panel = dynamic_cast<WinOrLoseLayer*>(running()->getChildByTag(1));
         EXPECT_NE(panel, nullptr);
@@ -64,7 +64,7 @@ TEST_F(ResultTest, BackDuringTheCountUpLeavesAtOnceWithTheFrontEndMusic) {
     EXPECT_FALSE(PopupLayer_boll);
     frames(1);
     EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(requestsOf(eng::AudioRequest::PlayEffect, "sound/sure2.mp3"), 1);
     EXPECT_EQ(requestsOf(eng::AudioRequest::PlayMusic, "sound/sea.mp3"), 1);
     EXPECT_TRUE(eng::AudioService::instance().isBackgroundMusicPlaying());
@@ -90,7 +90,7 @@ TEST_F(ResultTest, EveryWayOutLetsTheNextLossOpenTheResultAgain) {
     press(HostKey::Left2);
     press(HostKey::Right2);
     frames(1);
-    EXPECT_EQ(jiemianID, 15);
+    EXPECT_EQ(jiemianID, screenid::result);
     EXPECT_TRUE(PopupLayer_boll);
 }
 

@@ -20,7 +20,7 @@ protected:
         press(HostKey::Enter);
         auto* p = dynamic_cast<VIPLayer*>(running()->getChildByTag(666));
         EXPECT_NE(p, nullptr);
-        EXPECT_EQ(jiemianID, 10);
+        EXPECT_EQ(jiemianID, screenid::vip);
         EXPECT_EQ(CanvasIndex, 66);
         EXPECT_EQ(_vip_index, 1);
         EXPECT_EQ(Singleton<Global>::instance()->p_VIPLayer, p);
@@ -43,7 +43,7 @@ TEST_F(VipTest, ThirtyThousandIsNotEnoughAndThirtyThousandAndOneBuys) {
     EXPECT_EQ(get(skey::jinbi_num), 30000);
     EXPECT_EQ(get(skey::boolVIP), 0);
     EXPECT_FALSE(B_VIPtanchu);
-    EXPECT_EQ(jiemianID, 10);
+    EXPECT_EQ(jiemianID, screenid::vip);
     frames(200);
     EXPECT_EQ(childrenAbove(p, 276447231), 0);
     EXPECT_EQ(running()->getChildByTag(666), p); // the panel stays open
@@ -56,7 +56,7 @@ TEST_F(VipTest, ThirtyThousandIsNotEnoughAndThirtyThousandAndOneBuys) {
     // A fresh plane select shows the success notice and takes the flag.
     EXPECT_NE(runningLayer<SelectScene>(), nullptr);
     EXPECT_EQ(running()->getChildByTag(666), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     EXPECT_FALSE(B_VIPtanchu);
     eng::SettingsStore& s = reopenedStore();
     EXPECT_EQ(s.getInteger(skey::jinbi_num), 1);
@@ -74,11 +74,11 @@ TEST_F(VipTest, AMemberSeesTheNoticeAndThePanelClosesByItself) {
     press(HostKey::Enter);
     press(HostKey::Back);
     EXPECT_EQ(childrenAbove(p, 99999), 1);
-    EXPECT_EQ(jiemianID, 10);
+    EXPECT_EQ(jiemianID, screenid::vip);
     EXPECT_EQ(running()->getChildByTag(666), p);
     frames(kNoticeFrames);
     EXPECT_EQ(running()->getChildByTag(666), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     EXPECT_EQ(CanvasIndex, 3);
     EXPECT_EQ(get(skey::jinbi_num), 50000);
 }
@@ -90,10 +90,10 @@ TEST_F(VipTest, BackClosesAndThePlaneSelectAnswersAgain) {
     for (auto phase : {eng::TouchPhase::Began, eng::TouchPhase::Ended})
         eng::TouchDispatcher::instance().dispatch(phase, 0, {640, 313});
     EXPECT_EQ(FlyType, 1);
-    EXPECT_EQ(jiemianID, 10);
+    EXPECT_EQ(jiemianID, screenid::vip);
     press(HostKey::Back);
     EXPECT_EQ(running()->getChildByTag(666), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     EXPECT_EQ(CanvasIndex, 3);
     frames(1);
     // Up brings the focus back to the planes; Right then selects the middle plane.
@@ -111,7 +111,7 @@ TEST_F(VipTest, BackClosesAndThePlaneSelectAnswersAgain) {
     press(HostKey::Enter);
     frames(1);
     EXPECT_NE(runningLayer<GameLayer>(), nullptr);
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
 }
 
 TEST_F(VipTest, TheCloseButtonClosesByTouch) {
@@ -120,6 +120,6 @@ TEST_F(VipTest, TheCloseButtonClosesByTouch) {
     for (auto phase : {eng::TouchPhase::Began, eng::TouchPhase::Ended})
         eng::TouchDispatcher::instance().dispatch(phase, 0, {896, 612});
     EXPECT_EQ(running()->getChildByTag(666), nullptr);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     frames(1);
 }

@@ -245,13 +245,13 @@ TEST_F(GameTest, AssistsFlyTheBattleAndLeaveThePausePanelAlone) {
     g->plane->setPosition(eng::Vec2(g->plane->getPositionX(), 420));
     skyfront::runFrames(1);
     sendHostKey(HostKey::Back);
-    ASSERT_EQ(jiemianID, 2);
+    ASSERT_EQ(jiemianID, screenid::pause);
     StopLayer* panel = Singleton<Global>::instance()->p_StopLayer;
     ASSERT_NE(panel, nullptr);
     skyfront::runFrames(120);
     EXPECT_EQ(panel->selectIndex, StopLayer::kContinue);
     sendHostKey(HostKey::Enter); // continue
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     skyfront::runFrames(240);
     EXPECT_LT(g->plane->getPositionY(), 300) << "back in front, the autopilot flies home again";
 

@@ -15,17 +15,17 @@ using JourneyTest = ScreenFixture;
 TEST_F(JourneyTest, LogoToBattleAndBackToTheMenuWithKeysAlone) {
     enter(); // keys during the logo do nothing
     frames(125);
-    ASSERT_EQ(jiemianID, 6);
+    ASSERT_EQ(jiemianID, screenid::mainMenu);
     ASSERT_FALSE(reg().p_MenuLayer->revealed);
 
     enter(); // reveal
     enter(); // start
     frames(1);
     ASSERT_NE(front<HelloWorld>(), nullptr);
-    ASSERT_EQ(jiemianID, 8); // the day's reward
+    ASSERT_EQ(jiemianID, screenid::dailyReward); // the day's reward
     enter();                 // claim it
     frames(120);
-    ASSERT_EQ(jiemianID, 4);
+    ASSERT_EQ(jiemianID, screenid::stageSelect);
 
     enter(); // stage 1
     frames(1);
@@ -35,28 +35,28 @@ TEST_F(JourneyTest, LogoToBattleAndBackToTheMenuWithKeysAlone) {
     enter(); // launch
     frames(30);
     ASSERT_NE(front<LevelupLayer>(), nullptr);
-    ASSERT_EQ(jiemianID, 3);
+    ASSERT_EQ(jiemianID, screenid::upgrade);
     up(); // row 1 wraps to "next"
     enter();
     frames(2);
     ASSERT_NE(front<GameLayer>(), nullptr);
-    ASSERT_EQ(jiemianID, 1);
+    ASSERT_EQ(jiemianID, screenid::battle);
     EXPECT_EQ(FlyType, 1);
     frames(120);
 
     back(); // pause
-    ASSERT_EQ(jiemianID, 2);
+    ASSERT_EQ(jiemianID, screenid::pause);
     down();
     enter(); // give up
     frames(1);
     ASSERT_NE(front<HelloWorld>(), nullptr);
-    ASSERT_EQ(jiemianID, 4);
+    ASSERT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_FALSE(eng::Director::instance().isPaused());
 
     back();
     frames(1);
     ASSERT_NE(front<MenuLayer>(), nullptr);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(onDisk("nowIndex"), 1);
     EXPECT_EQ(onDisk("selectIndex"), 1);
 }
@@ -84,27 +84,27 @@ protected:
 TEST_F(NoAssetsTest, FrontEndScreensBuildAndTakeKeysWithoutPictures) {
     eng::clearLogHistory();
     show(MenuLayer::scene());
-    ASSERT_EQ(jiemianID, 6);
+    ASSERT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_GT(eng::logWarningCount(), 0);
     enter();
     left();
     enter(); // help
-    EXPECT_EQ(jiemianID, 12);
+    EXPECT_EQ(jiemianID, screenid::help);
     enter();
     right();
     right();
     enter(); // settings
-    EXPECT_EQ(jiemianID, 11);
+    EXPECT_EQ(jiemianID, screenid::settings);
     enter();
     back();
     right();
     enter(); // about
-    EXPECT_EQ(jiemianID, 5);
+    EXPECT_EQ(jiemianID, screenid::about);
     back();
     frames(2);
 
     show(HelloWorld::scene());
-    ASSERT_EQ(jiemianID, 4);
+    ASSERT_EQ(jiemianID, screenid::stageSelect);
     up();
     down();
     enter();

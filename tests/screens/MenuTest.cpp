@@ -17,7 +17,7 @@ protected:
     // From the logo to the menu, then the first Enter.
     MenuLayer* revealedMenu() {
         frames(125); // the logo's two seconds
-        EXPECT_EQ(jiemianID, 6);
+        EXPECT_EQ(jiemianID, screenid::mainMenu);
         MenuLayer* m = reg().p_MenuLayer;
         EXPECT_NE(m, nullptr);
         enter();
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(MenuTest, FirstEnterRevealsAndSwitchesTrackThenStartOpensStageSelectWithDailyReward) {
     frames(125);
-    ASSERT_EQ(jiemianID, 6);
+    ASSERT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(CanvasIndex, 4);
     MenuLayer* m = reg().p_MenuLayer;
     ASSERT_NE(m, nullptr);
@@ -59,7 +59,7 @@ TEST_F(MenuTest, FirstEnterRevealsAndSwitchesTrackThenStartOpensStageSelectWithD
     ASSERT_NE(running()->getChildByTag(1), nullptr);
     EXPECT_NE(dynamic_cast<MeiRiJiangLi*>(running()->getChildByTag(1)), nullptr);
     // A fresh profile has a reward due: the daily panel has the keys.
-    EXPECT_EQ(jiemianID, 8);
+    EXPECT_EQ(jiemianID, screenid::dailyReward);
     EXPECT_EQ(CanvasIndex, 2);
     EXPECT_EQ(onDisk("nowIndex"), 1);
     EXPECT_EQ(onDisk("selectIndex"), 1);
@@ -71,7 +71,7 @@ TEST_F(MenuTest, LeftFromStartSelectsTheHiddenHelpAndAgainTheExit) {
     EXPECT_EQ(m->selectIndex, MenuLayer::kHelp);
     clearSound();
     enter();
-    EXPECT_EQ(jiemianID, 12);
+    EXPECT_EQ(jiemianID, screenid::help);
     ASSERT_NE(running()->getChildByTag(HelpLayer::kTag), nullptr);
     EXPECT_EQ(reg().p_HelpLayer, running()->getChildByTag(HelpLayer::kTag));
     EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
@@ -79,7 +79,7 @@ TEST_F(MenuTest, LeftFromStartSelectsTheHiddenHelpAndAgainTheExit) {
     // Help closes on Enter, silently, and gives the keys back to the menu.
     clearSound();
     enter();
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(HelpLayer::kTag), nullptr);
     EXPECT_TRUE(effects().empty());
     frames(2);
@@ -95,15 +95,15 @@ TEST_F(MenuTest, HelpClosedWithBackOrATouchToo) {
     MenuLayer* m = revealedMenu();
     left();
     enter();
-    ASSERT_EQ(jiemianID, 12);
+    ASSERT_EQ(jiemianID, screenid::help);
     back();
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     frames(1);
     enter();
-    ASSERT_EQ(jiemianID, 12);
+    ASSERT_EQ(jiemianID, screenid::help);
     frames(1);
     tap(100, 600);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(HelpLayer::kTag), nullptr);
     frames(1);
     EXPECT_EQ(m->selectIndex, MenuLayer::kHelp);
@@ -115,11 +115,11 @@ TEST_F(MenuTest, RightFromAboutWrapsToExitWhoseConfirmationClosesOnBackAndQuitsO
     right();
     EXPECT_EQ(m->selectIndex, MenuLayer::kAbout);
     enter();
-    EXPECT_EQ(jiemianID, 5);
+    EXPECT_EQ(jiemianID, screenid::about);
     ASSERT_NE(dynamic_cast<AboutLayer*>(running()->getChildByTag(AboutLayer::kTag)), nullptr);
     clearSound();
     back(); // Back does what Enter does on the about panel
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(AboutLayer::kTag), nullptr);
     EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
     frames(1);
@@ -127,12 +127,12 @@ TEST_F(MenuTest, RightFromAboutWrapsToExitWhoseConfirmationClosesOnBackAndQuitsO
     right();
     EXPECT_EQ(m->selectIndex, MenuLayer::kExit);
     enter();
-    EXPECT_EQ(jiemianID, 20);
+    EXPECT_EQ(jiemianID, screenid::exitConfirm);
     ExitLayer* exitPanel = reg().p_ExitLayer;
     ASSERT_NE(exitPanel, nullptr);
     EXPECT_EQ(exitPanel->getParent(), m);
     back();
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     // The panel leaves at the next frame.
     EXPECT_EQ(exitPanel->getParent(), m);
     frames(1);
@@ -140,10 +140,10 @@ TEST_F(MenuTest, RightFromAboutWrapsToExitWhoseConfirmationClosesOnBackAndQuitsO
     EXPECT_FALSE(eng::Director::instance().endRequested());
 
     enter();
-    ASSERT_EQ(jiemianID, 20);
+    ASSERT_EQ(jiemianID, screenid::exitConfirm);
     frames(1);
     tap(840, 97); // the settings entry under the panel does not react
-    EXPECT_EQ(jiemianID, 20);
+    EXPECT_EQ(jiemianID, screenid::exitConfirm);
     EXPECT_EQ(running()->getChildByTag(SheZhiLayer::kTag), nullptr);
     enter();
     EXPECT_TRUE(eng::Director::instance().endRequested());
@@ -154,11 +154,11 @@ TEST_F(MenuTest, AboutClosesOnATouchWithTheConfirmClick) {
     right();
     right();
     enter();
-    ASSERT_EQ(jiemianID, 5);
+    ASSERT_EQ(jiemianID, screenid::about);
     frames(1);
     clearSound();
     tap(1200, 50);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(AboutLayer::kTag), nullptr);
     EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(MenuTest, SettingsToggledTwiceTurnsSoundOffThenOnAgain) {
     right();
     EXPECT_EQ(m->selectIndex, MenuLayer::kSettings);
     enter();
-    ASSERT_EQ(jiemianID, 11);
+    ASSERT_EQ(jiemianID, screenid::settings);
     SheZhiLayer* panel = reg().p_SheZhiLayer;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(running()->getChildByTag(SheZhiLayer::kTag), panel);
@@ -193,7 +193,7 @@ TEST_F(MenuTest, SettingsToggledTwiceTurnsSoundOffThenOnAgain) {
     EXPECT_EQ(panel->checkMark->getNormalImage()->getOpacity(), 255);
 
     back();
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(SheZhiLayer::kTag), nullptr);
     frames(1);
     right();
@@ -204,15 +204,15 @@ TEST_F(MenuTest, SettingsTouchesToggleOnTheMarkAndCloseElsewhere) {
     revealedMenu();
     right();
     enter();
-    ASSERT_EQ(jiemianID, 11);
+    ASSERT_EQ(jiemianID, screenid::settings);
     frames(1);
     tap(755, 344);
     EXPECT_FALSE(sound_on_off);
-    EXPECT_EQ(jiemianID, 11);
+    EXPECT_EQ(jiemianID, screenid::settings);
     tap(755, 344);
     EXPECT_TRUE(sound_on_off);
     tap(200, 600);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(running()->getChildByTag(SheZhiLayer::kTag), nullptr);
 }
 
@@ -226,7 +226,7 @@ TEST_F(MenuTest, SoundOffIsKeptWhenThePanelClosesAndMenuClicksGoSilent) {
     clearSound();
     right(); // about
     enter();
-    EXPECT_EQ(jiemianID, 5);
+    EXPECT_EQ(jiemianID, screenid::about);
     EXPECT_TRUE(effects().empty());
 }
 
@@ -237,7 +237,7 @@ TEST_F(MenuTest, BackCallsTheLobbyInEitherStateAndChangesNothing) {
     const int before = eng::HostBridge::instance().callsAttempted();
     back();
     EXPECT_EQ(eng::HostBridge::instance().callsAttempted(), before + 1);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_FALSE(m->revealed);
     EXPECT_TRUE(m->startPrompt->isVisible());
     // Arrows do nothing in the title state.
@@ -248,7 +248,7 @@ TEST_F(MenuTest, BackCallsTheLobbyInEitherStateAndChangesNothing) {
     enter();
     back();
     EXPECT_EQ(eng::HostBridge::instance().callsAttempted(), before + 2);
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     frames(1);
     EXPECT_EQ(front<MenuLayer>(), m);
 }

@@ -15,14 +15,14 @@ protected:
         show(GameLayer::scene());
         GameLayer* g = front<GameLayer>();
         EXPECT_NE(g, nullptr);
-        EXPECT_EQ(jiemianID, 1);
+        EXPECT_EQ(jiemianID, screenid::battle);
         frames(150); // the entry animation
         return g;
     }
     StopLayer* pause() {
         clearSound();
         back();
-        EXPECT_EQ(jiemianID, 2);
+        EXPECT_EQ(jiemianID, screenid::pause);
         EXPECT_TRUE(eng::Director::instance().isPaused());
         StopLayer* p = dynamic_cast<StopLayer*>(running()->getChildByTag(StopLayer::kTag));
         EXPECT_NE(p, nullptr);
@@ -39,7 +39,7 @@ TEST_F(PauseTest, BackEnterContinuesTheBattle) {
     pause();
     clearSound();
     enter(); // the selection starts on continue
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_FALSE(eng::Director::instance().isPaused());
     EXPECT_FALSE(STOP);
     EXPECT_EQ(running()->getChildByTag(StopLayer::kTag), nullptr);
@@ -52,7 +52,7 @@ TEST_F(PauseTest, BackEnterContinuesTheBattle) {
     // Back pauses again.
     pause();
     back(); // Back on the panel continues at once
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     EXPECT_FALSE(eng::Director::instance().isPaused());
 }
 
@@ -71,7 +71,7 @@ TEST_F(PauseTest, BackDownEnterGivesUpToTheStageSelectWithTheMenuMusic) {
     EXPECT_TRUE(ends(mus[1], "sound/sea.mp3:loop"));
     frames(1);
     EXPECT_NE(front<HelloWorld>(), nullptr);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(onDisk("selectIndex"), 1); // give up writes nothing
 }
 
@@ -116,11 +116,11 @@ TEST_F(PauseTest, TouchingTheChoices) {
     battle();
     pause();
     tap(640, 412); // continue
-    EXPECT_EQ(jiemianID, 1);
+    EXPECT_EQ(jiemianID, screenid::battle);
     frames(1);
     pause();
     tap(100, 100); // the blocker: nothing
-    EXPECT_EQ(jiemianID, 2);
+    EXPECT_EQ(jiemianID, screenid::pause);
     tap(640, 282); // give up
     frames(1);
     EXPECT_NE(front<HelloWorld>(), nullptr);

@@ -18,7 +18,7 @@ protected:
         SelectScene* s = front<SelectScene>();
         EXPECT_NE(s, nullptr);
         EXPECT_EQ(reg().p_SelectScene, s);
-        EXPECT_EQ(jiemianID, 7);
+        EXPECT_EQ(jiemianID, screenid::planeSelect);
         return s;
     }
     static bool named(SelectScene* s, const char* file) {
@@ -75,7 +75,7 @@ TEST_F(PlaneSelectTest, EnterEnterOpensTheVipPanel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(dynamic_cast<VIPLayer*>(panel), nullptr);
     EXPECT_EQ(panel->getZOrder(), 99999999);
-    EXPECT_EQ(jiemianID, 10);
+    EXPECT_EQ(jiemianID, screenid::vip);
 }
 
 TEST_F(PlaneSelectTest, EnterRightEnterLaunchesThePlaneOnToTheUpgradeScreen) {
@@ -105,7 +105,7 @@ TEST_F(PlaneSelectTest, EnterRightEnterLaunchesThePlaneOnToTheUpgradeScreen) {
     EXPECT_NEAR(s->middlePlane->getPositionY(), 313 + 500, 0.01);
     frames(2);
     EXPECT_NE(front<LevelupLayer>(), nullptr);
-    EXPECT_EQ(jiemianID, 3);
+    EXPECT_EQ(jiemianID, screenid::upgrade);
     EXPECT_EQ(CanvasIndex, 3);
     EXPECT_EQ(FlyType, 3);
 }
@@ -190,7 +190,7 @@ TEST_F(PlaneSelectTest, BackReturnsToTheStageSelectOnTheHighestUnlockedStage) {
     frames(1);
     HelloWorld* hw = front<HelloWorld>();
     ASSERT_NE(hw, nullptr);
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(hw->selectIndex, 4);
 }
 

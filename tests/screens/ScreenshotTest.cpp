@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ScreenshotTest, MainMenuAndItsPanels) {
     frames(125);
-    ASSERT_EQ(jiemianID, 6);
+    ASSERT_EQ(jiemianID, screenid::mainMenu);
     shot("MenuLayer_title");
     enter();
     frames(10);
@@ -118,7 +118,7 @@ TEST_F(ScreenshotTest, PausePanel) {
     show(GameLayer::scene());
     frames(150);
     back();
-    ASSERT_EQ(jiemianID, 2);
+    ASSERT_EQ(jiemianID, screenid::pause);
     shot("StopLayer");
     down();
     shot("StopLayer_give_up");

@@ -16,7 +16,7 @@ protected:
         HelloWorld* hw = front<HelloWorld>();
         EXPECT_NE(hw, nullptr);
         EXPECT_EQ(reg().p_HelloWorld, hw);
-        EXPECT_EQ(jiemianID, 4);
+        EXPECT_EQ(jiemianID, screenid::stageSelect);
         EXPECT_EQ(CanvasIndex, 2);
         return hw;
     }
@@ -81,7 +81,7 @@ TEST_F(StageSelectTest, LockedStageGreysSlidesThePanelsInAndDoesNotStart) {
     EXPECT_EQ(hw->rightPanel->getPositionX(), 1298);
 
     enter();
-    EXPECT_EQ(jiemianID, 4);
+    EXPECT_EQ(jiemianID, screenid::stageSelect);
     EXPECT_EQ(eng::Director::instance().pendingScene(), nullptr);
     EXPECT_EQ(onDisk("selectIndex"), 3);
 
@@ -118,7 +118,7 @@ TEST_F(StageSelectTest, StartingStageTwoWritesSelectIndexBeforeThePlaneSelect) {
     ASSERT_EQ(hw->selectIndex, 2);
     enter();
     EXPECT_EQ(onDisk("selectIndex"), 2);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     frames(1);
     EXPECT_NE(front<SelectScene>(), nullptr);
     EXPECT_EQ(CanvasIndex, 3);
@@ -128,7 +128,7 @@ TEST_F(StageSelectTest, BackGoesToTheMainMenuWithTheConfirmClick) {
     open();
     clearSound();
     back();
-    EXPECT_EQ(jiemianID, 6);
+    EXPECT_EQ(jiemianID, screenid::mainMenu);
     EXPECT_EQ(countEnding(effects(), "sound/sure2.mp3"), 1);
     frames(1);
     EXPECT_NE(front<MenuLayer>(), nullptr);
@@ -157,7 +157,7 @@ TEST_F(StageSelectTest, CountersAreCleanedAndWrittenBack) {
 TEST_F(StageSelectTest, KeysWaitWhileAnotherScreenHasThem) {
     seed("nowIndex", 5);
     HelloWorld* hw = open();
-    jiemianID = 8; // the daily reward over it
+    jiemianID = screenid::dailyReward; // the daily reward over it
     up();
     enter();
     back();
@@ -173,7 +173,7 @@ TEST_F(StageSelectTest, TheArrowAreasAndTheStartButtonTakeTouches) {
     tap(990, 370);
     EXPECT_EQ(hw->selectIndex, 2);
     tap(642, 85);
-    EXPECT_EQ(jiemianID, 7);
+    EXPECT_EQ(jiemianID, screenid::planeSelect);
     EXPECT_EQ(onDisk("selectIndex"), 2);
 }
 

@@ -104,7 +104,7 @@ struct MoveRecorder : GameLayer {
 TEST(ArrowLatch, OnePressOneReleaseWhateverTheRepeatsAndSources) {
     auto* battle = new MoveRecorder();
     Singleton<Global>::instance()->p_GameLayer = battle;
-    jiemianID = 1;
+    jiemianID = screenid::battle;
     g_moves.clear();
     skyfront::ArrowLatch latch;
     using skyfront::Arrow;
@@ -122,7 +122,7 @@ TEST(ArrowLatch, OnePressOneReleaseWhateverTheRepeatsAndSources) {
     EXPECT_EQ(g_moves, (std::vector<std::string>{"press up", "release up", "press left", "press up", "release up",
                                                  "release left"}));
     Singleton<Global>::instance()->clear();
-    jiemianID = 0;
+    jiemianID = screenid::none;
     battle->release();
 }
 

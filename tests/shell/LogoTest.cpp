@@ -40,7 +40,7 @@ TEST_F(Startup, LaunchSetsTheDesignAndFrameRate) {
     EXPECT_EQ(d.getWinSize(), eng::Size(1280, 720));
     EXPECT_DOUBLE_EQ(d.getAnimationInterval(), 1.0 / 60.0);
     EXPECT_TRUE(logoRunning());
-    EXPECT_EQ(jiemianID, 0); // the logo takes no keys
+    EXPECT_EQ(jiemianID, screenid::none); // the logo takes no keys
 }
 
 TEST_F(Startup, LogoReplacesItselfAfterTwoSecondsAndIsSilent) {
@@ -62,7 +62,7 @@ TEST_F(Startup, KeysDuringTheLogoAreNotRemembered) {
                             HostKey::Right2, HostKey::Menu, HostKey::YinUp, HostKey::YinDown, HostKey::ShouB};
     skyfront::runFrames(10);
     for (HostKey k : keys) sendHostKey(k);
-    EXPECT_EQ(jiemianID, 0);
+    EXPECT_EQ(jiemianID, screenid::none);
     EXPECT_TRUE(logoRunning());
     const int lobby = eng::HostBridge::instance().callsAttempted();
     skyfront::runFrames(115);
@@ -86,11 +86,11 @@ TEST_F(Startup, BackgroundStopsFramesAndPausesMusicForegroundResumes) {
 }
 
 TEST_F(Startup, StopResetsRegistryAndGlobals) {
-    jiemianID = 6;
+    jiemianID = screenid::mainMenu;
     LEVEL = 7;
     skyfront::stopGame();
     EXPECT_FALSE(skyfront::isGameRunning());
-    EXPECT_EQ(jiemianID, 0);
+    EXPECT_EQ(jiemianID, screenid::none);
     EXPECT_EQ(LEVEL, 2);
     EXPECT_EQ(Singleton<Global>::instance()->p_MenuLayer, nullptr);
     skyfront::runFrames(3);      // does nothing once stopped

@@ -100,12 +100,12 @@ TEST_F(ProfileRules, WinningUnlocksOnlyTheNewestStage) {
 }
 
 TEST_F(ProfileRules, LoadValuesAndTables) {
-    jiemianID = 7;
+    jiemianID = screenid::planeSelect;
     DaZhao_num = 0;
     sound_on_off = false;
     pao_sj[14] = 9;
     resetSharedGlobals();
-    EXPECT_EQ(jiemianID, 0);
+    EXPECT_EQ(jiemianID, screenid::none);
     EXPECT_EQ(CanvasIndex, 0);
     EXPECT_EQ(DaZhao_num, 3);
     EXPECT_EQ(Lifenum, 3);

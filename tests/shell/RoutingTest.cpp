@@ -226,7 +226,7 @@ TEST_F(Routing, EveryIdAndKeyReachesExactlyTheTableMethod) {
 }
 
 TEST_F(Routing, MenuEnterFollowsTheRevealedFlag) {
-    jiemianID = 6;
+    jiemianID = screenid::mainMenu;
     sendHostKey(HostKey::Enter);
     Singleton<Global>::instance()->p_MenuLayer->revealed = true;
     sendHostKey(HostKey::Enter);
@@ -237,14 +237,14 @@ TEST_F(Routing, ReleasedArrowsReReadTheIdBeforeEachTest) {
     // An arrow method that moves the id forward lets the next screen in the column see
     // the same key; one that moves it backward does not.
     g_switchTo["GameLayer::upClick"] = 4;
-    jiemianID = 1;
+    jiemianID = screenid::battle;
     sendHostKey(HostKey::Up2);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"GameLayer::upClick", "HelloWorld::upClick"}));
 
     g_calls.clear();
     g_switchTo.clear();
     g_switchTo["LevelupLayer::leftClick"] = 1;
-    jiemianID = 3;
+    jiemianID = screenid::upgrade;
     sendHostKey(HostKey::Left2);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"LevelupLayer::leftClick"}));
 
@@ -252,15 +252,15 @@ TEST_F(Routing, ReleasedArrowsReReadTheIdBeforeEachTest) {
     g_calls.clear();
     g_switchTo.clear();
     g_switchTo["StopLayer::enterClick"] = 4;
-    jiemianID = 2;
+    jiemianID = screenid::pause;
     sendHostKey(HostKey::Enter);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"StopLayer::enterClick"}));
 }
 
 TEST_F(Routing, AReleaseReachesWhicheverScreenIsInFrontWhenItComesUp) {
-    jiemianID = 1;
+    jiemianID = screenid::battle;
     sendHostKey(HostKey::Down1); // pressed in battle
-    jiemianID = 4;               // stage select took over meanwhile
+    jiemianID = screenid::stageSelect;               // stage select took over meanwhile
     sendHostKey(HostKey::Down2);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"GameLayer::Relse_downClick", "HelloWorld::downClick"}));
 }
