@@ -22,7 +22,7 @@ namespace skyfront {
 // game's rules (stage scripts, enemy catalogue, weapons, rewards, random draws) stay
 // the same, so a replay from another id is refused. Raise the number whenever a change
 // of the rules makes old recordings play out differently (the pinned state hashes of
-// tests/e2e_replay.cmake fail loudly when that happens).
+// the e2e_replay_* tests in tests/e2e.cmake fail loudly when that happens).
 // A build may define SKYFRONT_BUILD_ID (for example a hash of the rule sources made at
 // build time) to replace the number.
 #ifdef SKYFRONT_BUILD_ID

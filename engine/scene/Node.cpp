@@ -196,15 +196,6 @@ void Node::setZOrder(int z) {
     else zOrder_ = z;
 }
 
-void Node::sortChildrenIfNeeded() {
-    // Children are kept in order on insertion and reorder; nothing is ever left unsorted.
-    if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* x, const Node* y) {
-        return x->zOrder_ != y->zOrder_ ? x->zOrder_ < y->zOrder_ : x->arrival_ < y->arrival_;
-    });
-    childrenDirty_ = false;
-}
-
 // ---------------- life cycle ----------------
 void Node::onEnter() {
     running_ = true;
@@ -292,7 +283,6 @@ void Node::draw(Renderer&, const Affine&) {}
 
 void Node::visit(Renderer& r, const Affine& parentWorld) {
     if (!visible_) return;
-    sortChildrenIfNeeded();
     Affine world = parentWorld * nodeToParentTransform();
     std::size_t i = 0, n = children_.size();
     for (; i < n && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(r, world);

@@ -143,8 +143,6 @@ public:
     void setParent(Node* p) { parent_ = p; }
 
 protected:
-    void sortChildrenIfNeeded();
-
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
@@ -159,7 +157,6 @@ protected:
     Node* parent_ = nullptr;
     std::vector<Node*> children_; // retained
     bool running_ = false;
-    bool childrenDirty_ = false;
 };
 
 } // namespace eng
