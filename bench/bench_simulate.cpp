@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "battle/GameLayer.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/director/Director.h"
@@ -19,17 +20,7 @@
 
 namespace {
 
-std::string assetDir() {
-    if (const char* env = std::getenv("SKYFRONT_ASSETS"); env && *env) return env;
-    // build*/bin/bench_simulate -> the repository's assets folder
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path candidate = exe.parent_path() / ".." / ".." / "assets";
-        if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
-    }
-    return "assets";
-}
+std::string assetDir() { return eng::findAssetRoot(); }
 
 // Starts a game on a throw-away profile and opens the battle, `warm` frames in.
 GameLayer* openBusyBattle(int plane, bool render, int warm) {

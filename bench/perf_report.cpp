@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "battle/GameLayer.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/core/Log.h"
@@ -74,14 +75,7 @@ double cpuSeconds() {
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-std::string assetDir() {
-    if (const char* e = std::getenv("SKYFRONT_ASSETS"); e && *e) return e;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path c = exe.parent_path() / ".." / ".." / "assets";
-    if (!ec && fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
-    return "assets";
-}
+std::string assetDir() { return eng::findAssetRoot(); }
 
 std::string g_store;
 

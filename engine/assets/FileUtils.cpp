@@ -1,10 +1,10 @@
 #include "engine/assets/FileUtils.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "engine/assets/AssetRoot.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -31,8 +31,7 @@ bool isSafeName(const std::string& name) {
 FileUtils& FileUtils::instance() {
     static FileUtils* fu = [] {
         auto* f = new FileUtils();
-        const char* env = std::getenv("SKYFRONT_ASSETS");
-        if (env && *env) f->setAssetRoot(env);
+        f->setAssetRoot(findAssetRoot());
         return f;
     }();
     return *fu;

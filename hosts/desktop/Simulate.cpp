@@ -16,192 +16,24 @@
 #include <vector>
 
 #include "battle/GameLayer.h"
-#include "enemies/enemySprite.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/SettingsStore.h"
+#include "hosts/desktop/StopSignals.h"
 #include "shell/GameRuntime.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
 #include "shell/KeyEntries.h"
 #include "shell/StateHash.h"
+#include "shell/TestAssist.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct SimOptions {
-    int stage = 1;
-    int plane = 1;
-    int levels[5] = {0, 0, 0, 0, 0};
-    bool levelsGiven = false;
-    long frames = -1;
-    bool invincible = false;
-    bool noFire = false;
-    bool autopilot = false;
-    bool skills = false; // fire the charge shot whenever the bar is full
-    long seed = 1;
-    std::string store;
-    std::string shots;
-    int every = 60;
-    bool json = false;
-    bool verbose = false;
-    std::string assets;
-};
-
-void usage() {
-    std::fprintf(stderr,
-                 "usage: skyfront simulate --stage S [--plane P] [--levels HL,HJ,LJ,DZ,XL] [--frames N]\n"
-                 "                         [--invincible] [--no-fire] [--autopilot] [--seed K] [--store FILE]\n"
-                 "                         [--skills] [--shots DIR --every K] [--assets DIR] [--verbose] --json\n"
-                 "  --autopilot  steer at key speed toward the nearest enemy above the plane\n"
-                 "  --skills     press the charge key whenever the charge bar is full\n");
-}
-
-bool parseInt(const char* s, long& out) {
-    if (!s || !*s) return false;
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (*end != '\0') return false;
-    out = v;
-    return true;
-}
-
-bool parseArgs(int argc, char** argv, SimOptions& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](long& out) {
-            if (i + 1 >= argc || !parseInt(argv[i + 1], out)) {
-                std::fprintf(stderr, "simulate: %s needs a number\n", a.c_str());
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        long v = 0;
-        if (a == "--stage") {
-            if (!value(v)) return false;
-            o.stage = static_cast<int>(v);
-        } else if (a == "--plane") {
-            if (!value(v)) return false;
-            o.plane = static_cast<int>(v);
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            o.frames = v;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            o.seed = v;
-        } else if (a == "--every") {
-            if (!value(v)) return false;
-            o.every = static_cast<int>(v);
-        } else if (a == "--levels") {
-            if (i + 1 >= argc) return false;
-            int n = std::sscanf(argv[++i], "%d,%d,%d,%d,%d", &o.levels[0], &o.levels[1], &o.levels[2], &o.levels[3],
-                                &o.levels[4]);
-            if (n != 5) {
-                std::fprintf(stderr, "simulate: --levels wants five numbers HL,HJ,LJ,DZ,XL\n");
-                return false;
-            }
-            o.levelsGiven = true;
-        } else if (a == "--store" || a == "--shots" || a == "--assets") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "simulate: %s needs a value\n", a.c_str());
-                return false;
-            }
-            std::string s = argv[++i];
-            if (a == "--store") o.store = s;
-            else if (a == "--shots") o.shots = s;
-            else o.assets = s;
-        } else if (a == "--invincible") {
-            o.invincible = true;
-        } else if (a == "--no-fire") {
-            o.noFire = true;
-        } else if (a == "--autopilot") {
-            o.autopilot = true;
-        } else if (a == "--skills") {
-            o.skills = true;
-        } else if (a == "--json") {
-            o.json = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else {
-            std::fprintf(stderr, "simulate: unknown option %s\n", a.c_str());
-            return false;
-        }
-    }
-    if (o.stage < 1 || o.stage > 9) {
-        std::fprintf(stderr, "simulate: --stage must be 1..9\n");
-        return false;
-    }
-    if (o.plane < 1 || o.plane > 3) {
-        std::fprintf(stderr, "simulate: --plane must be 1..3\n");
-        return false;
-    }
-    if (o.every < 1) o.every = 1;
-    return true;
-}
-
-std::string defaultAssets() {
-    if (const char* env = std::getenv("SKYFRONT_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path candidate = exe.parent_path() / ".." / ".." / "assets";
-        if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
-    }
-    return "assets";
-}
-
-// Holds one arrow key down through the real key entries, or lets it go.
-struct HeldKey {
-    HostKey press, release;
-    bool down = false;
-    void set(bool want) {
-        if (want == down) return;
-        sendHostKey(want ? press : release);
-        down = want;
-    }
-};
-
-// Steers at key speed toward the X of the nearest live enemy above the plane and keeps
-// the plane near the bottom of the screen.
-void autopilot(GameLayer* g, HeldKey& left, HeldKey& right, HeldKey& up, HeldKey& down) {
-    if (!g->plane || jiemianID != screenid::battle) {
-        left.set(false);
-        right.set(false);
-        up.set(false);
-        down.set(false);
-        return;
-    }
-    const eng::Vec2 p = g->plane->getPosition();
-    const eng::Vec2 mapPos = g->mapNode ? g->mapNode->getPosition() : eng::Vec2();
-    const enemySprite* best = nullptr;
-    float bestD = 1e9f;
-    for (enemySprite* e : g->enemyList) {
-        if (e->state == 4 || e->hp <= 0) continue;
-        eng::Vec2 w = e->getPosition() + mapPos;
-        if (w.y <= p.y || w.y > 760 || w.x < 0 || w.x > 1280) continue;
-        float d = w.distance(p);
-        if (d < bestD) {
-            bestD = d;
-            best = e;
-        }
-    }
-    bool goLeft = false, goRight = false;
-    if (best) {
-        float dx = best->getPositionX() + mapPos.x - p.x;
-        goRight = dx > 8;
-        goLeft = dx < -8;
-    }
-    left.set(goLeft);
-    right.set(goRight);
-    const float homeY = 130;
-    up.set(p.y < homeY - 20);
-    down.set(p.y > homeY + 20);
-}
 
 long peakRssKb() {
     struct rusage ru {};
@@ -218,12 +50,10 @@ std::string num(double v) {
 
 } // namespace
 
-int runSimulate(int argc, char** argv) {
-    SimOptions o;
-    if (!parseArgs(argc, argv, o)) {
-        usage();
-        return 2;
-    }
+namespace skyfront {
+
+int runSimulate(const SimOptions& o) {
+    stopsignals::install();
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     eng::setLogQuiet(!o.verbose);
@@ -249,7 +79,7 @@ int runSimulate(int argc, char** argv) {
     }
 
     skyfront::RuntimeOptions ro;
-    ro.assetDir = o.assets.empty() ? defaultAssets() : o.assets;
+    ro.assetDir = eng::findAssetRoot(o.assets);
     ro.storePath = storePath;
     ro.offscreen = !o.shots.empty();
     if (!skyfront::startGame(ro)) {
@@ -287,17 +117,19 @@ int runSimulate(int argc, char** argv) {
     game->simInvincible = o.invincible;
     game->simNoFire = o.noFire;
     eng::Director::instance().replaceScene(scene);
+    setTestAssist(o.autopilot, o.invincible);
 
     const long limit = o.frames >= 0 ? o.frames : 20000;
     std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(limit));
-    HeldKey left{HostKey::Left1, HostKey::Left2}, right{HostKey::Right1, HostKey::Right2};
-    HeldKey up{HostKey::Up1, HostKey::Up2}, down{HostKey::Down1, HostKey::Down2};
+    times.reserve(static_cast<std::size_t>(std::min(limit, 1L << 20)));
     std::string outcome = "running";
     long frame = 0;
     int shots = 0;
     while (frame < limit) {
-        if (o.autopilot) autopilot(game, left, right, up, down);
+        if (stopsignals::requested()) {
+            outcome = "stopped";
+            break;
+        }
         if (o.skills && game->xuliFull && jiemianID == screenid::battle) sendHostKey(HostKey::YinDown);
         auto t0 = std::chrono::steady_clock::now();
         skyfront::runFrames(1);
@@ -349,6 +181,7 @@ int runSimulate(int argc, char** argv) {
     else std::printf("%s\n(%d screenshots)\n", buf, shots);
 
     keep.reset();
+    setTestAssist(false, false);
     skyfront::stopGame();
     if (tempStore) {
         std::error_code ec;
@@ -358,3 +191,5 @@ int runSimulate(int argc, char** argv) {
     }
     return 0;
 }
+
+} // namespace skyfront

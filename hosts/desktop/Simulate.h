@@ -1,3 +1,9 @@
 #pragma once
-// `skyfront simulate ...`: argv[0] is "simulate".
-int runSimulate(int argc, char** argv);
+// `skyfront simulate`: one battle headless, front end skipped, summary as JSON.
+#include "hosts/desktop/CommandLine.h"
+
+namespace skyfront {
+
+int runSimulate(const SimOptions& o);
+
+} // namespace skyfront

@@ -1,0 +1,353 @@
+// `skyfront` with a window: keyboard, gamepads and the mouse as a touch. Frames are paced
+// by the clock at 60 a second whatever the display refresh: the loop sleeps until just
+// before each frame's deadline, reads the window's events once, and runs the frames due
+// (late ones caught up, at most a quarter second). While a recording plays, the window's
+// own input is ignored; closing the window still ends the run.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <sched.h>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "hosts/desktop/RunLoop.h"
+#include "hosts/desktop/SdlPointer.h"
+#include "shell/HostInput.h"
+#include "shell/KeyEntries.h"
+
+namespace skyfront {
+namespace {
+
+enum Source { Keyboard = 0, Pad = 1 };
+
+bool arrowOf(SDL_Keycode k, Arrow& a) {
+    switch (k) {
+    case SDLK_UP: a = Arrow::Up; return true;
+    case SDLK_DOWN: a = Arrow::Down; return true;
+    case SDLK_LEFT: a = Arrow::Left; return true;
+    case SDLK_RIGHT: a = Arrow::Right; return true;
+    default: return false;
+    }
+}
+
+bool keyOf(SDL_Keycode k, HostKey& out) {
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out = HostKey::Enter; return true;
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE: out = HostKey::Back; return true;
+    case SDLK_TAB: out = HostKey::Menu; return true;
+    case SDLK_z:
+    case SDLK_PAGEUP: out = HostKey::YinUp; return true;
+    case SDLK_x:
+    case SDLK_PAGEDOWN: out = HostKey::YinDown; return true;
+    case SDLK_c: out = HostKey::ShouB; return true;
+    default: return false;
+    }
+}
+
+bool padKeyOf(Uint8 b, HostKey& out) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: out = HostKey::Enter; return true;
+    case SDL_CONTROLLER_BUTTON_B: out = HostKey::Back; return true;
+    case SDL_CONTROLLER_BUTTON_START: out = HostKey::Menu; return true;
+    case SDL_CONTROLLER_BUTTON_X: out = HostKey::YinUp; return true;
+    case SDL_CONTROLLER_BUTTON_Y: out = HostKey::YinDown; return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = HostKey::ShouB; return true;
+    default: return false;
+    }
+}
+
+double monotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Sleeps until `deadline` (monotonic seconds): the kernel sleep ends about 0.2 ms early,
+// so its wake-up latency does not make the frame late, and the rest is spent yielding.
+void sleepUntil(double deadline) {
+    constexpr double kEarly = 0.0002;
+    const double wake = deadline - kEarly;
+    if (wake > monotonicSeconds()) {
+        timespec t{};
+        t.tv_sec = static_cast<time_t>(wake);
+        t.tv_nsec = static_cast<long>((wake - static_cast<double>(t.tv_sec)) * 1e9);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+        }
+    }
+    while (monotonicSeconds() < deadline) sched_yield();
+}
+
+// Gaps between presented frames in 0.05 ms bins up to 250 ms: fixed memory for any run.
+class FrameGaps {
+public:
+    void frame(double at) {
+        if (last_ > 0) {
+            const double ms = (at - last_) * 1000.0;
+            max_ = std::max(max_, ms);
+            ++bins_[std::min<std::size_t>(static_cast<std::size_t>(ms / kBinMs), bins_.size() - 1)];
+            ++count_;
+        }
+        last_ = at;
+    }
+    void pause() { last_ = 0; } // a wait in the background is no frame gap
+    void log() const {
+        if (!count_) return;
+        ENG_LOG("skyfront: frame gaps over %zu frames: median %.1f ms, p99 %.1f ms, max %.1f ms", count_,
+                quantile(0.5), quantile(0.99), max_);
+    }
+
+private:
+    static constexpr double kBinMs = 0.05;
+    double quantile(double q) const {
+        const std::size_t want = static_cast<std::size_t>(std::ceil(q * static_cast<double>(count_)));
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < bins_.size(); ++i) {
+            seen += bins_[i];
+            if (seen >= want) return std::min((static_cast<double>(i) + 0.5) * kBinMs, max_);
+        }
+        return max_;
+    }
+    std::array<std::size_t, 5000> bins_{};
+    std::size_t count_ = 0;
+    double last_ = 0, max_ = 0;
+};
+
+class WindowBackend : public Backend {
+public:
+    bool open(Session& s) override;
+    int framesDue(Session& s) override;
+    void poll(Session& s) override;
+    void frameDone(Session& s) override { gaps_.frame(monotonicSeconds()); }
+    bool quitRequested() override { return quit_; }
+    void close(Session& s) override;
+
+private:
+    void handle(Session& s, const SDL_Event& e);
+    void handlePad(Session& s, const SDL_Event& e);
+    void toBackground(Session& s);
+    void toForeground(Session& s);
+    void pressed(Session& s, Arrow a, bool sent) {
+        if (sent) s.arrowSent(pressKey(a));
+    }
+    void released(Session& s, Arrow a, bool sent) {
+        if (sent) s.arrowSent(releaseKey(a));
+    }
+    void resized();
+
+    SDL_Window* window_ = nullptr;
+    eng::WindowRenderer* renderer_ = nullptr;
+    ArrowLatch arrows_;
+    MouseTouch mouse_;
+    std::vector<SDL_GameController*> pads_;
+    bool quit_ = false, background_ = false, sdlUp_ = false;
+    double last_ = 0, acc_ = 0, started_ = 0;
+    long framesAtStart_ = 0;
+    FrameGaps gaps_;
+};
+
+bool WindowBackend::open(Session& s) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0"); // frames are paced by the clock
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "skyfront: cannot start SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlUp_ = true;
+    // Gamepads are optional: without them the keyboard and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        ENG_WARN("gamepads unavailable: %s", SDL_GetError());
+    else if (const char* mapFile = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE); mapFile && *mapFile) {
+        const int n = SDL_GameControllerAddMappingsFromFile(mapFile);
+        if (n < 0) ENG_WARN("gamepad mappings %s not loaded: %s", mapFile, SDL_GetError());
+        else ENG_LOG("gamepad mappings: %d loaded from %s", n, mapFile);
+    }
+    window_ = SDL_CreateWindow("Skyfront", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "skyfront: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = eng::WindowRenderer::create(window_);
+    if (!renderer_) {
+        std::fprintf(stderr, "skyfront: cannot create a renderer\n");
+        return false;
+    }
+    resized();
+    if (!s.start(renderer_)) return false;
+    started_ = last_ = monotonicSeconds();
+    framesAtStart_ = s.frame();
+    return true;
+}
+
+int WindowBackend::framesDue(Session& s) {
+    constexpr double kStep = 1.0 / 60.0;
+    // In the background the game stands still: wait for the window's events, not for
+    // the clock. A replay plays on, whatever the window's focus.
+    if (!s.replaying() && !eng::Director::instance().isAnimating()) {
+        SDL_WaitEventTimeout(nullptr, 50);
+        last_ = monotonicSeconds();
+        acc_ = 0;
+        gaps_.pause();
+        return 0;
+    }
+    double now = monotonicSeconds();
+    acc_ += now - last_;
+    last_ = now;
+    if (acc_ > 0.25) acc_ = 0.25;
+    if (acc_ < kStep) {
+        sleepUntil(now + (kStep - acc_));
+        now = monotonicSeconds();
+        acc_ += now - last_;
+        last_ = now;
+    }
+    const int due = static_cast<int>(acc_ / kStep);
+    acc_ -= due * kStep;
+    return due;
+}
+
+void WindowBackend::poll(Session& s) {
+    // One read of the X connection per frame; then the queue is drained without
+    // touching the connection again.
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(s, e);
+}
+
+void WindowBackend::resized() {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh) == 0 && ow > 0 && oh > 0) renderer_->resize(ow, oh);
+}
+
+void WindowBackend::toBackground(Session& s) {
+    if (background_) return;
+    background_ = true;
+    bool held[4];
+    for (int i = 0; i < 4; ++i) held[i] = arrows_.held(static_cast<Arrow>(i));
+    arrows_.releaseAll(); // key-ups are not delivered while unfocused
+    for (int i = 0; i < 4; ++i) released(s, static_cast<Arrow>(i), held[i]);
+    PointerTouch t;
+    if (mouse_.cancel(t)) s.touch(t.phase, t.at.x, t.at.y);
+    s.focus(true);
+}
+
+void WindowBackend::toForeground(Session& s) {
+    if (!background_) return;
+    background_ = false;
+    s.focus(false);
+}
+
+void WindowBackend::handle(Session& s, const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        quit_ = true;
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        resized();
+        return;
+    }
+    if (s.replaying()) return; // the recording plays, not the window
+    PointerTouch t;
+    if (mouse_.fromEvent(e, window_, *renderer_, t)) {
+        s.touch(t.phase, t.at.x, t.at.y);
+        return;
+    }
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: toBackground(s); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: toForeground(s); break;
+        default: break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                resized();
+            }
+            break;
+        }
+        Arrow a;
+        HostKey k;
+        if (arrowOf(e.key.keysym.sym, a)) pressed(s, a, arrows_.press(Keyboard, a)); // the latch ignores repeats
+        else if (!e.key.repeat && keyOf(e.key.keysym.sym, k)) s.sendKey(k);
+        break;
+    }
+    case SDL_KEYUP: {
+        Arrow a;
+        if (arrowOf(e.key.keysym.sym, a)) released(s, a, arrows_.release(Keyboard, a));
+        break;
+    }
+    default: handlePad(s, e); break;
+    }
+}
+
+void WindowBackend::handlePad(Session& s, const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            pads_.push_back(pad);
+            ENG_LOG("gamepad connected: %s", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                SDL_GameControllerClose(*it);
+                pads_.erase(it);
+                break;
+            }
+        }
+        for (int i = 0; i < 4; ++i) released(s, static_cast<Arrow>(i), arrows_.release(Pad, static_cast<Arrow>(i)));
+        break;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        Arrow a;
+        HostKey k;
+        if (padArrowOf(e.cbutton.button, a)) pressed(s, a, arrows_.press(Pad, a));
+        else if (padKeyOf(e.cbutton.button, k)) s.sendKey(k);
+        break;
+    }
+    case SDL_CONTROLLERBUTTONUP: {
+        Arrow a;
+        if (padArrowOf(e.cbutton.button, a)) released(s, a, arrows_.release(Pad, a));
+        break;
+    }
+    default: break;
+    }
+}
+
+void WindowBackend::close(Session& s) {
+    if (started_ > 0)
+        ENG_LOG("skyfront: %ld frames in %.2f s", s.frame() - framesAtStart_, monotonicSeconds() - started_);
+    gaps_.log();
+    for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
+    pads_.clear();
+    delete renderer_;
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlUp_) SDL_Quit();
+    sdlUp_ = false;
+}
+
+} // namespace
+
+int runWindow(const RunOptions& o) {
+    Session s(o);
+    WindowBackend b;
+    return runLoop(s, b);
+}
+
+} // namespace skyfront
