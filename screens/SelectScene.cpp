@@ -109,7 +109,7 @@ bool SelectScene::init() {
     planes.pushBack(leftPlane);
     planes.pushBack(middlePlane);
 
-    // 4. Name picture (the middle plane's until the first change).
+    // 4. Name picture; step 10 shows the lit plane's name on it.
     namePicture = screens::picture("SelectScene/hyzj.png");
     namePicture->setPosition(298, 66);
     addChild(namePicture, 10000000); // over the bottom frame, where it sits
@@ -165,6 +165,7 @@ bool SelectScene::init() {
     FlyType = 1;
     focusRow = 1;
     focusCol = 1;
+    _updateICONpos(); // the name under the lit plane is its own from the first frame
     _updateICONpos2(0);
 
     // 11. The "membership bought" notice, once.

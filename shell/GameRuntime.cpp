@@ -10,6 +10,7 @@
 #include "engine/director/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
 #include "engine/store/SettingsStore.h"
 #include "shell/AppDelegate.h"
 #include "shell/Global.h"
@@ -98,6 +99,8 @@ void setRendering(bool on) {
     if (!g_running || !g_offscreen) return;
     eng::Director::instance().setRenderer(on ? g_offscreen : nullptr);
 }
+
+void setReducedFlashing(bool on) { eng::Sprite::setReducedFlashing(on); }
 
 const std::map<std::string, int>& startProfile() { return g_startProfile; }
 

@@ -41,6 +41,8 @@ eng::OffscreenRenderer* offscreenRenderer();
 // Drawing on or off for a game started with `offscreen` (on at start). Off, frames run
 // the game only: hosts fast-forward long stretches and draw again before a screenshot.
 void setRendering(bool on);
+// Hits show without flashing (see eng::Sprite::setReducedFlashing); kept across starts.
+void setReducedFlashing(bool on);
 
 // The store's values as they were when the store opened (before `profile` and the launch
 // hook): what a recording writes as its start profile.

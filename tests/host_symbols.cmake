@@ -13,7 +13,7 @@ set(_skyfront_symbols
   Java_com_Qantor_GameHost_nativeStart Java_com_Qantor_GameHost_nativeFrame
   Java_com_Qantor_GameHost_nativeTouch Java_com_Qantor_GameHost_nativePause
   Java_com_Qantor_GameHost_nativeResume Java_com_Qantor_GameHost_nativeScreenshot
-  Java_com_Qantor_GameHost_nativeStop)
+  Java_com_Qantor_GameHost_nativeStop Java_com_Qantor_GameHost_nativeSetReducedFlashing)
 
 if(CMAKE_SCRIPT_MODE_FILE)
   if(NOT EXISTS "${LIB}")

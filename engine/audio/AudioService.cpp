@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/audio/PeakLimiter.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -14,12 +15,22 @@ namespace {
 
 constexpr std::size_t kMaxRequests = 256;
 constexpr int kChannels = 32;
+constexpr int kRate = 44100;
+constexpr int kMaxCopies = 3; // a burst of one effect plays as this many voices at most
+
+// Channels and music are summed in float, so a sum above full scale survives until the
+// limiter turns it down; nothing is clipped on the way.
+PeakLimiter* gLimiter = nullptr;
+
+void limitMix(void*, Uint8* stream, int len) {
+    if (gLimiter) gLimiter->process(reinterpret_cast<float*>(stream), static_cast<std::size_t>(len) / (2 * sizeof(float)));
+}
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 bool openDevice() {
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kRate, AUDIO_F32SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -48,6 +59,17 @@ bool AudioService::init() {
         }
     }
     Mix_AllocateChannels(kChannels);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format == AUDIO_F32SYS && channels == 2) {
+        delete gLimiter;
+        gLimiter = new PeakLimiter(rate, channels);
+        Mix_SetPostMix(limitMix, nullptr);
+    } else {
+        ENG_WARN("audio device mixes in format 0x%x with %d channels; playing without the limiter", format, channels);
+    }
+    channelStart_.assign(kChannels, 0);
     Mix_VolumeMusic(mixVolume(musicVolume_));
     Mix_Volume(-1, mixVolume(effectsVolume_));
     open_ = true;
@@ -65,10 +87,13 @@ void AudioService::end() {
     for (auto& kv : effects_) Mix_FreeChunk(static_cast<Mix_Chunk*>(kv.second));
     effects_.clear();
     if (open_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    delete gLimiter;
+    gLimiter = nullptr;
     open_ = false;
     initFailed_ = false;
     musicPlaying_ = musicPaused_ = false;
@@ -189,11 +214,33 @@ unsigned AudioService::playEffect(const std::string& path, bool loop) {
     record({AudioRequest::PlayEffect, path, loop, effectsVolume_});
     auto* c = static_cast<Mix_Chunk*>(loadEffect(path));
     if (!c) return 0;
-    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int ch = Mix_PlayChannel(copyToReplace(c), c, loop ? -1 : 0);
     if (ch < 0) return 0; // every channel busy: the effect is dropped
+    channelStart_[static_cast<std::size_t>(ch)] = ++playCount_;
     Mix_Volume(ch, mixVolume(effectsVolume_));
     return static_cast<unsigned>(ch) + 1;
 }
+
+int AudioService::copyToReplace(void* chunk) const {
+    int copies = 0, oldest = -1;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (!Mix_Playing(ch) || Mix_GetChunk(ch) != chunk) continue;
+        ++copies;
+        if (oldest < 0 || channelStart_[static_cast<std::size_t>(ch)] < channelStart_[static_cast<std::size_t>(oldest)])
+            oldest = ch;
+    }
+    return copies >= kMaxCopies ? oldest : -1;
+}
+
+int AudioService::playingCopies(const std::string& path) const {
+    auto it = effects_.find(path);
+    if (!open_ || it == effects_.end()) return 0;
+    int copies = 0;
+    for (int ch = 0; ch < kChannels; ++ch) copies += Mix_Playing(ch) && Mix_GetChunk(ch) == it->second;
+    return copies;
+}
+
+bool AudioService::mixesInFloatWithLimiter() const { return open_ && gLimiter != nullptr; }
 
 void AudioService::preloadEffect(const std::string& path) {
     record({AudioRequest::PreloadEffect, path, false, effectsVolume_});

@@ -45,7 +45,13 @@ public:
     void clearRequests();
     // Decodes a file fully through the backend (used by the asset check).
     bool canDecode(const std::string& path);
+    // Channels playing this effect right now (at most three: a fourth request takes over
+    // the oldest copy's channel).
+    int playingCopies(const std::string& path) const;
+    // True once the device is open in float with the peak limiter on the sum.
+    bool mixesInFloatWithLimiter() const;
 private:
+    int copyToReplace(void* chunk) const; // oldest channel of a capped effect, or -1 for any free one
     void record(AudioRequest r);
     void* loadEffect(const std::string& path); // cached chunk, or null (logged once per path)
     void reportFailure(const std::string& path, const char* what);
@@ -56,6 +62,8 @@ private:
     void* music_ = nullptr;
     std::string musicPath_;
     std::map<std::string, void*> effects_;
+    std::vector<unsigned long> channelStart_; // per channel: when its effect started, in play order
+    unsigned long playCount_ = 0;
     // The record is a ring (recording is on every effect of a battle, so it must not shift
     // the whole list each time); requests() lays it out in order when asked.
     std::vector<AudioRequest> ring_;

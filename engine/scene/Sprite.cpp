@@ -1,5 +1,7 @@
 #include "engine/scene/Sprite.h"
 
+#include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "engine/assets/SpriteFrameCache.h"
@@ -148,8 +150,39 @@ bool Sprite::isFrameDisplayed(SpriteFrame* f) const {
     return f && f->getTexture() == texture_ && f->getRect() == texRect_ && f->isRotated() == rectRotated_;
 }
 
+namespace {
+std::atomic<bool> gReducedFlashing{false}; // a host may set it from another thread
+// Share of the way to the set colour covered per drawn frame (60 a second): a channel
+// that falls (a tint coming in) moves fast, one that rises (the tint leaving) slowly, so
+// alternating frames settle on a steady tint instead of flashing.
+constexpr float kTintIn = 0.15f;
+constexpr float kTintOut = 0.08f;
+} // namespace
+
+void Sprite::setReducedFlashing(bool on) { gReducedFlashing = on; }
+bool Sprite::isReducedFlashing() { return gReducedFlashing; }
+Color3B Sprite::drawnColor() const { return drawn_; }
+
+Color3B Sprite::nextDrawnColor() {
+    const unsigned char set[3] = {color_.r, color_.g, color_.b};
+    if (!gReducedFlashing.load(std::memory_order_relaxed) || !shownValid_) {
+        for (int c = 0; c < 3; ++c) shown_[c] = set[c];
+        shownValid_ = true;
+        return color_;
+    }
+    unsigned char out[3];
+    for (int c = 0; c < 3; ++c) {
+        const float target = set[c];
+        shown_[c] += (target - shown_[c]) * (target < shown_[c] ? kTintIn : kTintOut);
+        if (std::fabs(target - shown_[c]) < 0.5f) shown_[c] = target;
+        out[c] = static_cast<unsigned char>(std::lround(shown_[c]));
+    }
+    return Color3B{out[0], out[1], out[2]};
+}
+
 void Sprite::draw(Renderer& r, const Affine& world) {
     if (!texture_ || opacity_ == 0) return;
+    drawn_ = nextDrawnColor();
     float w = texRect_.size.width, h = texRect_.size.height;
     if (w <= 0 || h <= 0) return;
     // A trimmed frame sits inside the untrimmed content box, shifted by its offset
@@ -189,7 +222,7 @@ void Sprite::draw(Renderer& r, const Affine& world) {
         std::swap(uv[1], uv[2]);
     }
     for (int i = 0; i < 4; ++i) q.uv[i] = uv[i];
-    r.drawQuad(texture_, q, Color4B{color_.r, color_.g, color_.b, opacity_}, additive_);
+    r.drawQuad(texture_, q, Color4B{drawn_.r, drawn_.g, drawn_.b, opacity_}, additive_);
 }
 
 // ---------------- SpriteBatchNode ----------------

@@ -55,6 +55,15 @@ public:
 
     void draw(Renderer& r, const Affine& world) override;
 
+    // Reduced flashing (off by default, for players sensitive to flashing light): every
+    // sprite draws its colour through a smoothing, so a colour that jumps back and forth on
+    // successive frames (a hit flash under sustained fire) shows as a steady tint. A tint
+    // arrives within about 0.1 s and leaves over about 0.5 s; the colour the game sets is
+    // unchanged, only what is drawn.
+    static void setReducedFlashing(bool on);
+    static bool isReducedFlashing();
+    Color3B drawnColor() const; // the colour the last draw used
+
 protected:
     Texture2D* texture_ = nullptr; // retained
     Rect texRect_;
@@ -62,6 +71,11 @@ protected:
     bool flipX_ = false, flipY_ = false;
     bool additive_ = false;
     Vec2 frameOffset_;
+private:
+    Color3B nextDrawnColor();
+    float shown_[3] = {0, 0, 0}; // smoothed colour while reduced flashing is on
+    bool shownValid_ = false;
+    Color3B drawn_ = kWhite;
 };
 
 class SpriteBatchNode : public Node {

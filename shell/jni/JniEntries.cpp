@@ -104,6 +104,11 @@ JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetRendering(JNIEnv*, jcla
     skyfront::setRendering(on == JNI_TRUE);
 }
 
+// Reduced flashing (a player setting, off by default): hits show as a steady tint.
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetReducedFlashing(JNIEnv*, jclass, jboolean on) {
+    skyfront::setReducedFlashing(on == JNI_TRUE);
+}
+
 // The screen id in front (jiemianID): lets a host driver wait for a screen.
 JNIEXPORT jint JNICALL Java_com_Qantor_GameHost_nativeScreenId(JNIEnv*, jclass) { return jiemianID; }
 

@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+
+#include <SDL_mixer.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,35 @@ TEST_F(AudioServiceTest, EffectsPlayAndMissingFilesLogOncePerPath) {
     EXPECT_EQ(a.requests()[2].kind, AudioRequest::PlayEffect);
     EXPECT_TRUE(a.requests()[2].loop);
     EXPECT_EQ(a.requests().back().path, "sound/none.mp3");
+}
+
+TEST_F(AudioServiceTest, MixesInFloatWithTheLimiterOnTheSum) {
+    ASSERT_TRUE(audio().init());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_EQ(format, AUDIO_F32SYS);
+    EXPECT_TRUE(audio().mixesInFloatWithLimiter());
+    audio().end();
+    EXPECT_FALSE(audio().mixesInFloatWithLimiter());
+}
+
+// Thirty coins in one frame must not stack thirty voices; a different effect still gets
+// a channel of its own, and a fresh request restarts a copy instead of being dropped.
+TEST_F(AudioServiceTest, ABurstOfOneEffectPlaysAsAtMostThreeVoices) {
+    AudioService& a = audio();
+    engtest::writeFile(dir_.file("sound/other.wav"), toneWav(3000));
+    std::set<unsigned> channels;
+    for (int i = 0; i < 30; ++i) {
+        unsigned ch = a.playEffect("sound/long.wav");
+        ASSERT_GT(ch, 0u) << "request " << i;
+        channels.insert(ch);
+    }
+    EXPECT_EQ(a.playingCopies("sound/long.wav"), 3);
+    EXPECT_EQ(channels.size(), 3u);
+    EXPECT_GT(a.playEffect("sound/other.wav"), 0u);
+    EXPECT_EQ(a.playingCopies("sound/other.wav"), 1);
+    EXPECT_EQ(a.playingCopies("sound/long.wav"), 3);
 }
 
 TEST_F(AudioServiceTest, KeepsTheLast256Requests) {

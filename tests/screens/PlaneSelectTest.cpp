@@ -26,22 +26,46 @@ protected:
     }
 };
 
-TEST_F(PlaneSelectTest, OpensOnTheLeftPlaneWithTheMiddleNameShowing) {
+TEST_F(PlaneSelectTest, OpensOnTheLeftPlane) {
     SelectScene* s = open();
     EXPECT_EQ(FlyType, 1);
     EXPECT_EQ(s->selectIndex, 1);
     EXPECT_EQ(s->leftPlane->getScale(), 1.1f);
     EXPECT_EQ(s->middlePlane->getScale(), 1.0f);
     EXPECT_EQ(s->lightBeam->getPosition(), eng::Vec2(237, 431));
-    EXPECT_TRUE(named(s, "SelectScene/hyzj.png"));
     EXPECT_EQ(s->cursor->getPosition(), eng::Vec2(275, 250));
+}
+
+// The name under the planes always belongs to the lit plane: at entry, after every arrow
+// (both directions, wrapping), after a trip to the button row and back, and after a touch.
+TEST_F(PlaneSelectTest, TheNameAlwaysMatchesTheLitPlane) {
+    SelectScene* s = open();
+    const char* names[] = {"SelectScene/fhzj.png", "SelectScene/hyzj.png", "SelectScene/xlzj.png"};
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const int i = s->selectIndex - 1;
+        ASSERT_GE(i, 0);
+        ASSERT_LE(i, 2);
+        EXPECT_TRUE(named(s, names[i])) << "position " << s->selectIndex;
+        eng::Sprite* lit[] = {s->leftPlane, s->middlePlane, s->rightPlane};
+        EXPECT_EQ(lit[i]->getScale(), 1.1f);
+    };
+    check("entry");
+    struct Move { const char* what; void (*key)(); };
+    const Move moves[] = {{"right", right}, {"right", right}, {"right", right}, {"left", left},
+                          {"left", left},   {"left", left},   {"down", down},   {"up", up}};
+    for (const Move& m : moves) {
+        m.key();
+        check(m.what);
+    }
+    tap(1043, 313);
+    check("touch on the right plane");
 }
 
 TEST_F(PlaneSelectTest, RightStepsThroughTheOddOrderAndWraps) {
     SelectScene* s = open();
     right();
     EXPECT_EQ(FlyType, 3);
-    EXPECT_TRUE(named(s, "SelectScene/hyzj.png"));
     EXPECT_EQ(s->middlePlane->getScale(), 1.1f);
     EXPECT_EQ(s->leftPlane->getScale(), 1.0f);
     right();

@@ -201,6 +201,53 @@ def fx_npc_fire():
     return norm(lowpass_fast(s, 5000, 1), 0.7)
 
 
+# ---- levels ------------------------------------------------------------------
+# Every effect is levelled to a target for its loudest 400 ms (dB RMS, full scale = 0):
+# explosions carry the battle, the warning and the jingles sit near the music (about -16),
+# and the frequent small sounds (coins, pickups, enemy shots) stay well under both.
+LEVELS = {
+    "bomb3": -9.5, "bomb2": -10.5, "bomb1": -12.7,
+    "boss_coming": -15.5, "get_sm": -16.5, "fengmiandonghua2": -17.0,
+    "protect": -15.0, "powerrelease": -13.5,
+    "sure2": -19.0, "get_back": -19.0,
+    "pick_up": -19.7, "coin": -22.7, "xingxing": -22.7, "NPCFire": -22.7,
+}
+PEAK = 10 ** (-1.05 / 20)   # soft ceiling: no effect peaks above -1 dBFS
+FADE_S = 0.03               # every effect ends in a raised-cosine fade to exact zero
+TAIL_S = 0.08               # then silence, so the decoder's last frame stays quiet
+
+
+def loudest_db(x, window=0.4):
+    """RMS in dB of the loudest `window` seconds of x (a shorter sound counts as padded
+    with silence, so a 50 ms blip reads quieter than a 400 ms blast of the same peak)."""
+    w = secs(window)
+    p = np.concatenate([x.astype(np.float64) ** 2, np.zeros(max(0, w - len(x)))])
+    c = np.concatenate([[0.0], np.cumsum(p)])
+    m = np.max(c[w:] - c[:-w]) / w
+    return 10 * math.log10(max(m, 1e-12))
+
+
+def soft_peaks(x, knee=0.7):
+    """Rounds off everything above `knee` with a tanh curve that never reaches PEAK."""
+    a = np.abs(x)
+    over = a > knee
+    y = x.copy()
+    room = PEAK - knee
+    y[over] = np.sign(x[over]) * (knee + room * np.tanh((a[over] - knee) / room))
+    return y
+
+
+def master(x, target):
+    """Levels an effect to its target, keeps its peaks under -1 dBFS and ends it cleanly."""
+    x = x.astype(np.float64)
+    for _ in range(4):  # the soft peaks take a little loudness back; converge on the target
+        x = soft_peaks(x * 10 ** ((target - loudest_db(x)) / 20))
+    n = min(len(x), secs(FADE_S))
+    x[len(x) - n:] *= 0.5 * (1 + np.cos(np.linspace(0, math.pi, n)))
+    x[-1] = 0.0
+    return np.concatenate([x, np.zeros(secs(TAIL_S))]).astype(np.float32)
+
+
 EFFECTS = {
     "sure2": fx_click,
     "coin": fx_coin,
@@ -377,7 +424,7 @@ def write_mp3(sig, path, bitrate):
 
 
 def make_effect(name, out_dir):
-    write_mp3(EFFECTS[name](), os.path.join(out_dir, "sound", name + ".mp3"), 64)
+    write_mp3(master(EFFECTS[name](), LEVELS[name]), os.path.join(out_dir, "sound", name + ".mp3"), 64)
 
 
 def make_music(name, out_dir):

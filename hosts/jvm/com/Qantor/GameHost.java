@@ -42,6 +42,11 @@ public final class GameHost {
     public static native void nativeSetTestAssist(boolean autopilot, boolean invincible);
     /** Drawing on (the default) or off; off, frames only run the game (fast-forward). */
     public static native void nativeSetRendering(boolean on);
+    /**
+     * Reduced flashing, a player setting (off by default): hit flashes show as a steady
+     * tint. Only what is drawn changes; the game and its state hash stay the same.
+     */
+    public static native void nativeSetReducedFlashing(boolean on);
     /** A 64-bit hash of the game state (screen, profile, battle) as 16 hex digits. */
     public static native String nativeStateHash();
     /** The screen id in front: 1 battle, 2 pause, 3 upgrades, 4 stage select, 6 menu, ... */
