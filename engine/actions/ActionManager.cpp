@@ -100,17 +100,23 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         }
 }
 
+// While stepping: empties every slot of the entry; the entry itself goes (and its
+// target is released) in the compact after the walk.
+void ActionManager::detachAll(Entry& e) {
+    for (Action*& a : e.actions)
+        if (a) {
+            Action* x = a;
+            a = nullptr;
+            detach(x);
+        }
+    dirty_ = true;
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* e = find(target);
     if (!e) return;
     if (updating_) {
-        for (Action*& a : e->actions)
-            if (a) {
-                Action* x = a;
-                a = nullptr;
-                detach(x);
-            }
-        dirty_ = true;
+        detachAll(*e);
         return;
     }
     std::vector<Action*> acts;
@@ -221,8 +227,12 @@ void ActionManager::compact() {
 }
 
 void ActionManager::removeAll() {
-    bool was = updating_;
-    updating_ = false;
+    if (updating_) {
+        // The walk still indexes the entries and their slots: empty the slots now and
+        // leave the entries to the compact after the walk.
+        for (Entry& e : entries_) detachAll(e);
+        return;
+    }
     std::vector<Entry> old;
     old.swap(entries_);
     index_.clear();
@@ -234,7 +244,6 @@ void ActionManager::removeAll() {
     std::vector<Action*> dead;
     dead.swap(graveyard_);
     for (Action* a : dead) a->release();
-    updating_ = was;
 }
 
 std::size_t ActionManager::totalActions() const {

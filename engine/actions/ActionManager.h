@@ -25,6 +25,8 @@ public:
     // (Director::drawScene calls it; update() alone also counts as a new frame.)
     void beginFrame();
     void update(float dt);
+    // Stops every action. Called during update() (an action clearing the manager), the
+    // actions stop at once and are released after the walk, as removeAction does.
     void removeAll();
     std::size_t totalActions() const;
 private:
@@ -46,6 +48,7 @@ private:
     Entry* find(Node* t);
     const Entry* find(Node* t) const;
     void detach(Action* a);
+    void detachAll(Entry& e);
     void compact();
 };
 

@@ -290,6 +290,36 @@ TEST_F(ActionTiming, StoppingMidStepIsSafe) {
     EXPECT_LT(Ref::liveObjects(), before); // c and its actions are gone
 }
 
+TEST_F(ActionTiming, AnActionThatClearsTheManagerEndsTheFrameSafely) {
+    // The clearing action sits between actions of its own node and before other nodes'
+    // actions; a node held only by its actions goes when they are released.
+    Node* a = addNode();
+    Node* loose = Node::create(); // outside the scene: kept alive by its action alone
+    loose->runAction(RepeatForever::create(MoveBy::create(1, {1, 0})));
+    a->runAction(MoveBy::create(1, {60, 0}));
+    int cleared = 0;
+    a->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+        ++cleared;
+        ActionManager::instance().removeAll();
+    })));
+    a->runAction(MoveBy::create(1, {0, 60}));
+    Node* b = addNode();
+    b->runAction(MoveBy::create(1, {60, 0}));
+    long before = Ref::liveObjects();
+    frames(10);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(ActionManager::instance().totalActions(), 0u);
+    EXPECT_LT(a->getPositionX(), 10.0f);
+    EXPECT_LT(a->getPositionY(), 10.0f) << "the actions after the clearing one stopped in its frame";
+    EXPECT_LT(b->getPositionX(), 10.0f);
+    EXPECT_LT(Ref::liveObjects(), before - 3) << "the actions and the loose node are released";
+    // The manager goes on: a new action runs to its end.
+    b->runAction(MoveBy::create(0.1f, {5, 0}));
+    const float x = b->getPositionX();
+    frames(10);
+    EXPECT_FLOAT_EQ(b->getPositionX(), x + 5);
+}
+
 TEST_F(ActionTiming, ActionsOfANodeOutsideTheSceneWaitUntilItEnters) {
     Node* n = Node::create();
     n->runAction(MoveBy::create(0.3f, {18, 0}));
