@@ -1,8 +1,31 @@
 #include "engine/assets/Texture.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include <SDL.h>
 
 namespace eng {
+
+namespace {
+std::mutex g_observersMutex;
+std::vector<TextureObserver*>& observers() {
+    static auto* v = new std::vector<TextureObserver*>();
+    return *v;
+}
+} // namespace
+
+void Texture2D::addObserver(TextureObserver* o) {
+    std::lock_guard<std::mutex> lock(g_observersMutex);
+    observers().push_back(o);
+}
+
+void Texture2D::removeObserver(TextureObserver* o) {
+    std::lock_guard<std::mutex> lock(g_observersMutex);
+    auto& v = observers();
+    v.erase(std::remove(v.begin(), v.end(), o), v.end());
+}
 
 Texture2D* Texture2D::createWithSurface(SDL_Surface* s, const std::string& name) {
     if (!s) return nullptr;
@@ -16,8 +39,10 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* s, const std::string& name)
 }
 
 Texture2D::~Texture2D() {
-    if (rendererHandle && releaseHandle) releaseHandle(rendererHandle);
-    rendererHandle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_observersMutex);
+        for (TextureObserver* o : observers()) o->textureGone(this);
+    }
     if (surface_) SDL_FreeSurface(surface_);
 }
 

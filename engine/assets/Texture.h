@@ -1,5 +1,6 @@
 #pragma once
-// A decoded picture kept as RGBA pixels; renderers upload it lazily.
+// A decoded picture kept as RGBA pixels (straight alpha, never changed after decoding).
+// Renderers make their own uploads from it lazily and hear when it goes.
 #include <string>
 #include <vector>
 
@@ -10,8 +11,22 @@ struct SDL_Surface;
 
 namespace eng {
 
+class Texture2D;
+
+// Told when a texture is destroyed, so that what was made from its pixels (a renderer's
+// upload) goes with it. Observers are called on the thread that drops the texture.
+class TextureObserver {
+public:
+    virtual void textureGone(const Texture2D* t) = 0;
+protected:
+    ~TextureObserver() = default;
+};
+
 class Texture2D : public Ref {
 public:
+    static void addObserver(TextureObserver* o);
+    static void removeObserver(TextureObserver* o);
+
     // Takes ownership of an RGBA32 surface.
     static Texture2D* createWithSurface(SDL_Surface* s, const std::string& name);
     ~Texture2D() override;
@@ -20,13 +35,6 @@ public:
     int pixelsHigh() const { return height_; }
     const std::string& name() const { return name_; }
     SDL_Surface* surface() const { return surface_; }
-    // Renderer-private upload handle and the renderer generation it belongs to.
-    void* rendererHandle = nullptr;
-    unsigned rendererGeneration = 0;
-    void (*releaseHandle)(void*) = nullptr;
-    // The pixels hold premultiplied alpha: the software rasteriser turns a texture's own
-    // pixels into its drawing picture in place instead of keeping a second copy.
-    bool premultiplied = false;
 private:
     SDL_Surface* surface_ = nullptr;
     int width_ = 0, height_ = 0;

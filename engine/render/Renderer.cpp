@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -17,27 +18,6 @@
 namespace eng {
 
 namespace {
-
-// Generations of the renderers alive now. A texture's upload handle may outlive its
-// renderer (SDL frees the textures of a destroyed renderer itself), so releasing a
-// handle only destroys the SDL texture while its renderer is still alive.
-std::set<unsigned>& liveGenerations() {
-    static auto* s = new std::set<unsigned>();
-    return *s;
-}
-unsigned g_nextGeneration = 0;
-
-struct TextureHandle {
-    SDL_Texture* texture = nullptr;
-    unsigned generation = 0;
-};
-
-void releaseTextureHandle(void* p) {
-    auto* h = static_cast<TextureHandle*>(p);
-    if (!h) return;
-    if (h->texture && liveGenerations().count(h->generation)) SDL_DestroyTexture(h->texture);
-    delete h;
-}
 
 // Keeps the part of a convex polygon on one side of an axis-aligned line (axis 0: x,
 // 1: y; keep values >= lim, or <= lim when `keepBelow`), interpolating texture
@@ -108,11 +88,47 @@ struct Renderer::Impl {
     raster::Target target;
     const raster::Image* batchImage = nullptr;
     int rasterPending = 0; // quads in the open batch
+
+    // What this renderer made of a texture: an SDL texture, or the rasteriser's view.
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        std::unique_ptr<raster::Image> image;
+    };
+    std::unordered_map<const Texture2D*, Upload> uploads;
+
+    // The rasteriser's picture of `t`, made on first use; nullptr when it has no pixels
+    // (warned once).
+    const raster::Image* imageOf(Texture2D* t) {
+        auto [it, added] = uploads.try_emplace(t);
+        if (added) {
+            it->second.image.reset(raster::Image::viewOf(t->surface()));
+            if (!it->second.image) {
+                ENG_WARN("cannot read picture %s for drawing: %s", t->name().c_str(), SDL_GetError());
+                it->second.image = std::make_unique<raster::Image>(); // empty: draws nothing
+            }
+        }
+        const raster::Image* img = it->second.image.get();
+        return img->w > 0 && img->h > 0 ? img : nullptr;
+    }
+
+    // The SDL texture of `t` on renderer `r`, uploaded on first use (straight alpha, as
+    // SDL blends); nullptr when the upload failed (warned once).
+    SDL_Texture* textureOf(SDL_Renderer* r, Texture2D* t) {
+        auto [it, added] = uploads.try_emplace(t);
+        if (added) {
+            SDL_Texture* tex = t->surface() ? SDL_CreateTextureFromSurface(r, t->surface()) : nullptr;
+            if (!tex) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
+            // Smooth scaling on the GPU; the software renderer keeps nearest texels.
+            else if (!software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            it->second.texture = tex;
+        }
+        return it->second.texture;
+    }
 };
 
 Renderer::Renderer(SDL_Renderer* r, int outputW, int outputH)
-    : r_(r), box_(Letterbox::fit(outputW, outputH)), generation_(++g_nextGeneration), impl_(new Impl) {
-    liveGenerations().insert(generation_);
+    : r_(r), box_(Letterbox::fit(outputW, outputH)), impl_(new Impl) {
+    Texture2D::addObserver(this);
     SDL_RendererInfo info{};
     if (r_ && SDL_GetRendererInfo(r_, &info) == 0) impl_->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     impl_->vertices.reserve(4 * 1024);
@@ -120,9 +136,31 @@ Renderer::Renderer(SDL_Renderer* r, int outputW, int outputH)
 }
 
 Renderer::~Renderer() {
-    liveGenerations().erase(generation_);
+    Texture2D::removeObserver(this);
+    dropUploads();
     if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
     delete impl_;
+}
+
+void Renderer::dropUploads() {
+    for (auto& [tex, up] : impl_->uploads)
+        if (up.texture && r_) SDL_DestroyTexture(up.texture);
+    impl_->uploads.clear();
+    impl_->batchImage = nullptr;
+}
+
+std::size_t Renderer::uploadsHeld() const { return impl_->uploads.size(); }
+
+void Renderer::textureGone(const Texture2D* t) {
+    if (batchTex_ == t) {
+        flush(); // the open batch still draws with it
+        batchTex_ = nullptr;
+        impl_->batchImage = nullptr;
+    }
+    auto it = impl_->uploads.find(t);
+    if (it == impl_->uploads.end()) return;
+    if (it->second.texture && r_) SDL_DestroyTexture(it->second.texture);
+    impl_->uploads.erase(it);
 }
 
 void Renderer::resize(int outputW, int outputH) { box_ = Letterbox::fit(outputW, outputH, box_.designW, box_.designH); }
@@ -309,7 +347,7 @@ void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, boo
     batchAdditive_ = additive;
     batchSolid_ = false;
     if (impl_->rasterise) {
-        if (!impl_->rasterPending) impl_->batchImage = raster::imageFor(tex, generation_);
+        if (!impl_->rasterPending) impl_->batchImage = impl_->imageOf(tex);
         if (impl_->batchImage && rasterDraw(impl_->target, box_, impl_->batchImage, q, color, additive))
             ++impl_->rasterPending;
         ++quads_;
@@ -359,37 +397,7 @@ void Renderer::flush() {
     if (r_) {
         SDL_Texture* sdlTex = nullptr;
         if (!batchSolid_ && batchTex_) {
-            Texture2D* t = batchTex_;
-            auto* h = static_cast<TextureHandle*>(t->rendererHandle);
-            if (!h || t->rendererGeneration != generation_) {
-                // Upload for this renderer; a handle of another renderer is dropped.
-                if (t->rendererHandle && t->releaseHandle) t->releaseHandle(t->rendererHandle);
-                t->rendererHandle = nullptr;
-                h = new TextureHandle;
-                h->generation = generation_;
-                if (t->surface() && !t->premultiplied) {
-                    h->texture = SDL_CreateTextureFromSurface(r_, t->surface());
-                } else if (SDL_Surface* straight = t->surface() ? SDL_DuplicateSurface(t->surface()) : nullptr) {
-                    // The rasteriser premultiplied these pixels in place; SDL blends
-                    // straight alpha, so upload them undone.
-                    auto* px = static_cast<Uint32*>(straight->pixels);
-                    for (int i = 0, n = straight->w * straight->h; i < n; ++i) {
-                        const Uint32 p = px[i], a = p >> 24;
-                        if (a == 0 || a == 255) continue;
-                        auto un = [&](Uint32 c) { return std::min<Uint32>(255, (c * 255 + a / 2) / a); };
-                        px[i] = un(p & 255) | (un((p >> 8) & 255) << 8) | (un((p >> 16) & 255) << 16) | (a << 24);
-                    }
-                    h->texture = SDL_CreateTextureFromSurface(r_, straight);
-                    SDL_FreeSurface(straight);
-                }
-                if (!h->texture) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
-                // Smooth scaling on the GPU; the software renderer keeps nearest texels.
-                else if (!impl_->software) SDL_SetTextureScaleMode(h->texture, SDL_ScaleModeLinear);
-                t->rendererHandle = h;
-                t->rendererGeneration = generation_;
-                t->releaseHandle = &releaseTextureHandle;
-            }
-            sdlTex = h->texture;
+            sdlTex = impl_->textureOf(r_, batchTex_);
             if (!sdlTex) { // nothing to draw with
                 impl_->vertices.clear();
                 impl_->indices.clear();
@@ -497,6 +505,7 @@ bool WindowRenderer::makeFrame(int w, int h) {
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     // An SDL renderer over the picture, so that sdl() still answers output-size queries.
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!impl_->rasterise) dropUploads(); // SDL textures of the renderer that goes
     if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
     if (frame_) SDL_FreeSurface(frame_);
     frame_ = s;
@@ -509,7 +518,8 @@ bool WindowRenderer::makeFrame(int w, int h) {
 }
 
 WindowRenderer::~WindowRenderer() {
-    // The SDL renderer draws into the picture: it goes first.
+    // The SDL renderer draws into the picture: it goes first, after its textures.
+    dropUploads();
     if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
     r_ = nullptr;
     if (frame_) SDL_FreeSurface(frame_);
@@ -556,8 +566,8 @@ OffscreenRenderer* OffscreenRenderer::create(int w, int h) {
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
-    // The renderer draws into the surface: it goes first.
-    liveGenerations().erase(generation_);
+    // The renderer draws into the surface: it goes first, after its textures.
+    dropUploads();
     if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
     r_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);

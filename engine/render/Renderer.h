@@ -2,8 +2,10 @@
 // Renderers draw textured quads given in design coordinates. The window renderer shows
 // them in an SDL window with show-all letterboxing; the offscreen renderer draws into a
 // software surface that can be saved as PNG. With no renderer nothing is drawn.
+#include <cstddef>
 #include <string>
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Geometry.h"
 
 struct SDL_Renderer;
@@ -12,8 +14,6 @@ struct SDL_Surface;
 struct SDL_Vertex;
 
 namespace eng {
-
-class Texture2D;
 
 // A quad's four corners in design points (bottom-left, bottom-right, top-right,
 // top-left) and matching texture coordinates in pixels (from the texture's top-left).
@@ -33,10 +33,14 @@ struct Letterbox {
     Vec2 designToWindow(const Vec2& p) const;
 };
 
-class Renderer {
+// Each renderer keeps its own upload of every texture it has drawn (an SDL texture, or
+// the rasteriser's view of the pixels) and drops it when the texture goes.
+class Renderer : private TextureObserver {
 public:
     explicit Renderer(SDL_Renderer* r, int outputW, int outputH);
     virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     void beginFrame(const Color3B& clear = {0, 0, 0});
     void drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, bool additive = false);
     // Untextured (solid colour) quad.
@@ -47,14 +51,16 @@ public:
     const Letterbox& letterbox() const { return box_; }
     void resize(int outputW, int outputH);
     SDL_Renderer* sdl() const { return r_; }
-    unsigned generation() const { return generation_; }
+    // Textures this renderer holds an upload of.
+    std::size_t uploadsHeld() const;
 protected:
+    // Frees every upload; derived renderers call it before they destroy the SDL renderer.
+    void dropUploads();
     void flush();
     void appendQuad(SDL_Vertex* q, int textureSide);
     void appendCell(SDL_Vertex* q);
     SDL_Renderer* r_ = nullptr;
     Letterbox box_;
-    unsigned generation_;
     // pending batch
     Texture2D* batchTex_ = nullptr;
     bool batchAdditive_ = false;
@@ -62,6 +68,8 @@ protected:
     int drawCalls_ = 0, quads_ = 0, lastDrawCalls_ = 0, lastQuads_ = 0;
     struct Impl;
     Impl* impl_;
+private:
+    void textureGone(const Texture2D* t) override;
 };
 
 class WindowRenderer : public Renderer {

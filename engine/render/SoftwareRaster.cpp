@@ -10,7 +10,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 
 namespace eng::raster {
@@ -37,6 +36,13 @@ inline uint32_t scale(uint32_t p, uint32_t f) {
     uint32_t ga = ((p >> 8) & kRB) * f + 0x00800080;
     ga = (ga + ((ga >> 8) & kRB)) & kGA;
     return rb | ga;
+}
+
+// A straight-alpha texel premultiplied: colour times alpha, rounded.
+inline uint32_t premultiply(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    return a ? (scale(p, a) & 0x00FFFFFF) | (a << 24) : 0;
 }
 
 // Premultiplied source over the destination. Channels of a premultiplied pixel never
@@ -78,7 +84,18 @@ inline __m128i modulate4(__m128i s, __m128i f) {
     return _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), f)),
                             div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), f)));
 }
-inline bool allClear(__m128i s) { return _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF; }
+// True when all four alphas are 0 (the colour bytes of a straight texel may be anything).
+inline bool allClear(__m128i s) {
+    const __m128i a = _mm_and_si128(s, _mm_set1_epi32(int(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+}
+// premultiply() on four texels; opaque ones come out unchanged, clear ones as 0.
+inline __m128i premultiply4(__m128i s) {
+    const __m128i z = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i sl = _mm_unpacklo_epi8(s, z), sh = _mm_unpackhi_epi8(s, z);
+    const __m128i m = _mm_packus_epi16(div255(_mm_mullo_epi16(sl, alphas(sl))), div255(_mm_mullo_epi16(sh, alphas(sh))));
+    return _mm_or_si128(_mm_andnot_si128(alphaMask, m), _mm_and_si128(s, alphaMask));
+}
 #endif
 
 // How source texels reach the destination: `one` for a pixel, `four` for four (SSE2).
@@ -91,9 +108,10 @@ struct BlendCopy {
 #endif
 };
 
-// Normal or additive blending of premultiplied texels, optionally modulated by the quad's
-// colour: per channel factors, tint x opacity for colour and opacity for alpha.
-template <bool kAdd, bool kMod>
+// Normal or additive blending, optionally modulated by the quad's colour: per channel
+// factors, tint x opacity for colour and opacity for alpha. Sources are straight-alpha
+// texels (kStraight, premultiplied as they are read) or an already premultiplied colour.
+template <bool kAdd, bool kMod, bool kStraight = true>
 struct BlendOp {
     static constexpr bool kCopy = false;
     uint32_t fr = 255, fg = 255, fb = 255, fa = 255;
@@ -115,7 +133,8 @@ struct BlendOp {
                (mul255(s >> 24, fa) << 24);
     }
     void one(uint32_t& d, uint32_t s) const {
-        if (!(s >> 24)) return; // premultiplied: nothing to add
+        if (!(s >> 24)) return; // clear: nothing to add
+        if constexpr (kStraight) s = premultiply(s);
         if constexpr (kMod) s = mod(s);
         if constexpr (kAdd) add(d, s);
         else over(d, s);
@@ -124,6 +143,7 @@ struct BlendOp {
     void four(uint32_t* d, __m128i s) const {
         if (allClear(s)) return;
         auto* dp = reinterpret_cast<__m128i*>(d);
+        if constexpr (kStraight) s = premultiply4(s);
         if constexpr (kMod) s = modulate4(s, f);
         if constexpr (kAdd) {
             _mm_storeu_si128(dp, add4(_mm_loadu_si128(dp), s));
@@ -400,14 +420,8 @@ Image* Image::fromSurface(SDL_Surface* s) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
                                                             static_cast<std::ptrdiff_t>(y) * rgba->pitch);
         uint32_t* out = img->texels.data() + static_cast<std::ptrdiff_t>(y) * img->w;
-        for (int x = 0; x < img->w; ++x) {
-            const uint32_t p = row[x], a = p >> 24;
-            if (a == 255) out[x] = p;
-            else {
-                opaque = false;
-                out[x] = a ? (scale(p, a) & 0x00FFFFFF) | (a << 24) : 0;
-            }
-        }
+        std::memcpy(out, row, static_cast<std::size_t>(img->w) * 4);
+        for (int x = 0; x < img->w && opaque; ++x) opaque = (row[x] >> 24) == 255;
     }
     if (lock) SDL_UnlockSurface(rgba);
     if (rgba != s) SDL_FreeSurface(rgba);
@@ -415,55 +429,18 @@ Image* Image::fromSurface(SDL_Surface* s) {
     return img;
 }
 
-namespace {
-void releaseImage(void* p) { delete static_cast<Image*>(p); }
-
-// An image over the texture's own pixels when they are RGBA32 rows without padding:
-// they are premultiplied in place (once; the texture is marked) and drawn from directly,
-// so no picture is held twice. Null for any other layout. The texture keeps the image as
-// its handle and releases it before its surface.
-Image* sharedInPlace(Texture2D* tex) {
-    SDL_Surface* s = tex->surface();
+Image* Image::viewOf(SDL_Surface* s) {
     if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s) || s->pitch != s->w * 4 || s->w <= 0 ||
         s->h <= 0)
-        return nullptr;
-    auto* px = static_cast<uint32_t*>(s->pixels);
+        return fromSurface(s);
+    const auto* px = static_cast<const uint32_t*>(s->pixels);
     const std::size_t n = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h);
-    bool opaque = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t p = px[i], a = p >> 24;
-        if (a == 255) continue;
-        opaque = false;
-        if (!tex->premultiplied) px[i] = a ? (scale(p, a) & 0x00FFFFFF) | (a << 24) : 0;
-    }
-    tex->premultiplied = true;
     auto* img = new Image;
     img->w = s->w;
     img->h = s->h;
-    img->opaque = opaque;
+    img->opaque = std::all_of(px, px + n, [](uint32_t p) { return (p >> 24) == 255; });
     img->shared = px;
     return img;
-}
-} // namespace
-
-const Image* imageFor(Texture2D* tex, unsigned generation) {
-    if (!tex) return nullptr;
-    auto* img = static_cast<Image*>(tex->rendererHandle);
-    if (!img || tex->releaseHandle != &releaseImage) {
-        // Another renderer's upload (or none yet): prepare the pixels once.
-        if (tex->rendererHandle && tex->releaseHandle) tex->releaseHandle(tex->rendererHandle);
-        tex->rendererHandle = nullptr;
-        img = sharedInPlace(tex);
-        if (!img) img = Image::fromSurface(tex->surface());
-        if (!img) {
-            ENG_WARN("cannot read picture %s for drawing: %s", tex->name().c_str(), SDL_GetError());
-            img = new Image; // empty: draws nothing, warned once
-        }
-        tex->rendererHandle = img;
-        tex->releaseHandle = &releaseImage;
-    }
-    tex->rendererGeneration = generation;
-    return img->w > 0 && img->h > 0 ? img : nullptr;
 }
 
 Target Target::of(SDL_Surface* s) {
@@ -490,9 +467,9 @@ void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B c, B
     if (!img) {
         const uint32_t s = mul255(c.r, c.a) | (mul255(c.g, c.a) << 8) | (mul255(c.b, c.a) << 16) |
                            (uint32_t(c.a) << 24);
-        if (additive) solidQuad(t, q, s, BlendOp<true, false>{});
+        if (additive) solidQuad(t, q, s, BlendOp<true, false, false>{});
         else if (c.a == 255) solidQuad(t, q, s, BlendCopy{});
-        else solidQuad(t, q, s, BlendOp<false, false>{});
+        else solidQuad(t, q, s, BlendOp<false, false, false>{});
         return;
     }
     if (img->w <= 0 || img->h <= 0) return;

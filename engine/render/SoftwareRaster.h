@@ -16,29 +16,22 @@ struct SDL_Surface;
 
 namespace eng {
 
-class Texture2D;
-
 namespace raster {
 
-// A picture ready to draw from: premultiplied texels, bytes R, G, B, A in memory.
+// A picture to draw from: straight-alpha texels, bytes R, G, B, A in memory, as decoded.
+// Texels are premultiplied as they are read, so the decoded pixels are never changed.
 struct Image {
-    std::vector<uint32_t> texels; // w * h, rows top to bottom
-    // imageFor draws from a texture's own pixels, premultiplied in place, when their
-    // layout allows (no second copy of a sheet); `texels` then stays empty.
-    const uint32_t* shared = nullptr;
+    std::vector<uint32_t> texels; // w * h, rows top to bottom (a copy, see viewOf)
+    const uint32_t* shared = nullptr; // or the surface's own pixels, read only
     const uint32_t* data() const { return shared ? shared : texels.data(); }
     int w = 0, h = 0;
     bool opaque = false; // every texel has alpha 255
-    // Reads any SDL surface (converted to RGBA32 when needed); nullptr when it cannot.
+    // A copy of any SDL surface (converted to RGBA32 when needed); nullptr when it cannot.
     static Image* fromSurface(SDL_Surface* s);
+    // Draws from the surface's own pixels when they are unpadded RGBA32 rows (no second
+    // copy of a sheet; the surface must outlive the image), else fromSurface.
+    static Image* viewOf(SDL_Surface* s);
 };
-
-// The prepared picture of a texture for rasterising (its own pixels, premultiplied in
-// place and the texture marked `premultiplied`, when they are plain RGBA32 rows). It is kept on the texture as its
-// renderer handle, tagged with the renderer generation `generation` (a handle of any other
-// kind is released first; one of ours is kept, the pixels being the same). nullptr when
-// the texture has no readable pixels.
-const Image* imageFor(Texture2D* tex, unsigned generation);
 
 // Where to draw: RGBA32 pixels (bytes R, G, B, A) and the clip rectangle [x0, x1) x [y0, y1).
 struct Target {
@@ -64,6 +57,11 @@ enum class Blend : uint8_t {
 // Draws the quad q[0..3] (corners in order around it) from `img` modulated by `colour`
 // (rgb tint, a opacity), or filled with `colour` when `img` is null.
 void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B colour, Blend blend);
+
+// Upright quads (any scale, mirrored or not) are filled as rectangles, without tracing
+// their edges row by row; the pixels are the same either way. Off draws every quad the
+// general way (for tests and benchmarks that compare the two).
+void setRectanglePath(bool on);
 
 // Overwrites [x0, x1) x [y0, y1) (cut to the target, not to its clip) with an opaque colour.
 void fillRect(const Target& t, int x0, int y0, int x1, int y1, Color3B colour);

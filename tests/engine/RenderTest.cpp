@@ -345,27 +345,38 @@ TEST_F(RenderTest, QuadsSharingTextureAndBlendGoOutInOneCall) {
     }
 }
 
-TEST_F(RenderTest, NewRendererUploadsAgainAndTexturesOutliveRenderers) {
-    unsigned firstGen = 0;
+// Renderers alive side by side each keep their own upload, textures outlive renderers and
+// renderers outlive textures, and drawing never changes the decoded pixels.
+TEST_F(RenderTest, EachRendererKeepsItsOwnUploadAndLeavesThePixelsAsDecoded) {
+    // Faint and clear texels whose colour a premultiply in place (or its undoing) would lose.
+    engtest::fill(sheet_->surface(), 48, 16, 2, 2, {200, 100, 50, 8});
+    engtest::fill(sheet_->surface(), 50, 16, 2, 2, {90, 80, 70, 0});
+    const SDL_Surface* px = sheet_->surface();
+    const std::string decoded(static_cast<const char*>(px->pixels), static_cast<std::size_t>(px->pitch * px->h));
+    auto draw = [&](OffscreenRenderer& r) {
+        r.beginFrame();
+        r.drawQuad(sheet_.get(), rectQuad(0, 0, 80, 40, kUpright), {255, 255, 255, 255});
+        r.drawQuad(sheet_.get(), rectQuad(100, 0, 40, 20, Rect(48, 16, 4, 2)), {255, 255, 255, 255});
+        r.endFrame();
+    };
+    std::unique_ptr<OffscreenRenderer> b(OffscreenRenderer::create(1280, 720));
     {
         std::unique_ptr<OffscreenRenderer> a(OffscreenRenderer::create(1280, 720));
-        a->beginFrame();
-        a->drawQuad(sheet_.get(), rectQuad(0, 0, 80, 40, kUpright), {255, 255, 255, 255});
-        a->endFrame();
-        firstGen = a->generation();
-        EXPECT_EQ(sheet_->rendererGeneration, firstGen);
-        EXPECT_NE(sheet_->rendererHandle, nullptr);
-    } // the renderer goes; the texture keeps a stale handle
-    std::unique_ptr<OffscreenRenderer> b(OffscreenRenderer::create(1280, 720));
-    EXPECT_NE(b->generation(), firstGen);
-    b->beginFrame();
-    b->drawQuad(sheet_.get(), rectQuad(0, 0, 80, 40, kUpright), {255, 255, 255, 255});
-    b->endFrame();
-    EXPECT_EQ(sheet_->rendererGeneration, b->generation());
+        draw(*a);
+        draw(*b);
+        draw(*a);
+        EXPECT_EQ(a->uploadsHeld(), 1u);
+        EXPECT_TRUE(near(at(*a, 10, 30), engtest::kRed, 0));
+    } // a goes before the texture
+    EXPECT_EQ(b->uploadsHeld(), 1u);
+    draw(*b);
     EXPECT_TRUE(near(at(*b, 10, 30), engtest::kRed, 0));
     EXPECT_TRUE(near(at(*b, 70, 10), engtest::kOpaqueWhite, 0));
-    // A texture released while its renderer lives frees its upload.
+    EXPECT_EQ(std::string(static_cast<const char*>(px->pixels), decoded.size()), decoded)
+        << "drawing changed the decoded pixels";
+    // A texture released while its renderer lives frees its upload there.
     sheet_.reset();
+    EXPECT_EQ(b->uploadsHeld(), 0u);
     b->beginFrame();
     b->endFrame();
 }
