@@ -460,6 +460,7 @@ bool GameLayer::init() {
 
     // 17. frame step and touch
     scheduleUpdate();
+    schedule("nzdPass", [this](float dt) { nzdPass(dt); });
     setTouchPriority(0);
     setTouchSwallows(true);
     setTouchEnabled(true);
@@ -832,4 +833,12 @@ void GameLayer::BackThisTouch() {
 Vec2 GameLayer::planeMapPos() const {
     if (!plane) return Vec2();
     return plane->getPosition() - (mapNode ? mapNode->getPosition() : Vec2());
+}
+
+eng::Animation* GameLayer::effectAnimation(const char* prefix, int first, int end, float delay) {
+    for (const EffectAnimation& a : effectAnimations_)
+        if (a.first == first && a.end == end && a.delay == delay && a.prefix == prefix) return a.animation.get();
+    eng::Animation* anim = eng::Animation::createWithFrameRange(prefix, first, end, delay);
+    effectAnimations_.push_back({prefix, first, end, delay, anim});
+    return anim;
 }

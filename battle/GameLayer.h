@@ -3,6 +3,10 @@
 // the HUD and every list of live battle objects, and runs the battle's frame step.
 // Members are public: bullets, enemies, items and the panels over the battle reach them
 // through the screen registry.
+#include <string>
+#include <vector>
+
+#include "engine/assets/Animation.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Labels.h"
@@ -246,6 +250,9 @@ public:
     void create_enemy(int kind, int variant, float speed, eng::Vec2 start, eng::Vec2 end);
     void createPaoTong(int kind, float speed, eng::Vec2 start, eng::Vec2 end);
     void creat_nzd(int moveMode, int direction, float heading, float step, eng::Vec2 from, eng::Vec2 to);
+    // Moves every enemy bullet one frame, in nzdList's order (the order they were made),
+    // right after the frame step; bullets made during this pass's frame wait for the next.
+    void nzdPass(float dt);
     void isHitPL_N();
     void isHitPL_NZD();
     void isHitPZD_N();
@@ -265,4 +272,16 @@ public:
     void delete_tx3(eng::Node* node);
     void delete_tx4(eng::Node* node);
     // ---- end of enemy side ----
+
+    // The frame animation prefix + n + ".png", n = first .. end - 1, built on first use
+    // and kept for the battle: sparks, bursts and coins start by the hundred a minute.
+    eng::Animation* effectAnimation(const char* prefix, int first, int end, float delay);
+private:
+    struct EffectAnimation {
+        std::string prefix;
+        int first, end;
+        float delay;
+        eng::RefPtr<eng::Animation> animation;
+    };
+    std::vector<EffectAnimation> effectAnimations_;
 };

@@ -50,16 +50,15 @@ void GameLayer::create_pentx(int kind, Vec2 p) {
     if (!k) return;
     penSprite* s = penSprite::createPen(k->first, kind);
     if (!s) return;
-    eng::Animation* anim = penSprite::animationWithSingleFrames(k->prefix, 1, k->frames + 1, k->delay, false);
+    eng::Animation* anim = effectAnimation(k->prefix, 1, k->frames + 1, k->delay);
     bool hasFrames = !anim->frames().empty();
     if (k->once) {
         if (!penBatch) return;
         s->setPosition(p + Vec2(0, k->lift));
         if (hasFrames)
-            s->runAction(eng::Sequence::create(eng::Animate::create(anim),
-                                               eng::CallFuncN::create([this](eng::Node* n) { delete_pentx(n); })));
+            s->runAction(eng::AnimateThenCall::create(anim, [this](eng::Node* n) { delete_pentx(n); }));
         else
-            s->runAction(eng::CallFuncN::create([this](eng::Node* n) { delete_pentx(n); }));
+            s->runAction(eng::DelayedCall::create(0, [this](eng::Node* n) { delete_pentx(n); }));
         penBatch->addChild(s);
         return;
     }
@@ -92,7 +91,7 @@ void GameLayer::create_jinbi(int value, Vec2 from, Vec2 to) {
     if (!mapNode) return;
     jinbiSprite* c = jinbiSprite::createJinbi(value);
     if (!c) return;
-    eng::Animation* anim = jinbiSprite::animationWithSingleFrames("jinbi", 1, 4, 0.1f, false);
+    eng::Animation* anim = effectAnimation("jinbi", 1, 4, 0.1f);
     if (!anim->frames().empty()) c->runAction(eng::RepeatForever::create(eng::Animate::create(anim)));
     c->setPosition(from);
     c->runAction(eng::MoveTo::create(0.25f, to));

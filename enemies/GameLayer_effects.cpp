@@ -51,9 +51,8 @@ void GameLayer::create_tx(int kind, Vec2 p) {
         txSprite* fx = txSprite::creattx(
             eng::SpriteFrameCache::instance().spriteFrameByName(std::string(b->prefix) + "1.png"));
         if (!fx) return;
-        eng::Animation* anim = txSprite::animationWithSingleFrames(b->prefix, 1, b->frames + 1, b->delay, false);
-        fx->runAction(eng::Sequence::create(eng::Animate::create(anim),
-                                            eng::CallFuncN::create([this](eng::Node* n) { delete_tx(n); })));
+        eng::Animation* anim = effectAnimation(b->prefix, 1, b->frames + 1, b->delay);
+        fx->runAction(eng::AnimateThenCall::create(anim, [this](eng::Node* n) { delete_tx(n); }));
         fx->setPosition(p);
         fx->setScale(b->scale);
         txBatch->addChild(fx);
@@ -71,11 +70,9 @@ void GameLayer::create_tx(int kind, Vec2 p) {
         wreck->setPosition(p);
         if (kind == 11) wreck->setColor({100, 100, 100});
         if (kind == 10)
-            wreck->runAction(eng::Sequence::create(eng::DelayTime::create(2),
-                                                   eng::CallFuncN::create([this](eng::Node* n) { delete_tx2(n); })));
+            wreck->runAction(eng::DelayedCall::create(2, [this](eng::Node* n) { delete_tx2(n); }));
         else
-            wreck->runAction(eng::Sequence::create(eng::DelayTime::create(20),
-                                                   eng::CallFuncN::create([this](eng::Node* n) { delete_tx4(n); })));
+            wreck->runAction(eng::DelayedCall::create(20, [this](eng::Node* n) { delete_tx4(n); }));
         mapNode->addChild(wreck, 0);
         return;
     }

@@ -1,12 +1,16 @@
 // The battle screen's factories for the enemy side: enemies with their shadows and
 // turrets, turrets, and enemy bullets.
 #include "battle/GameLayer.h"
+
+#include <cstdint>
+
 #include "enemies/EnemyCatalogue.h"
 #include "enemies/enemySprite.h"
 #include "enemies/nzdSprite.h"
 #include "enemies/paotongSprite.h"
 #include "engine/actions/Action.h"
 #include "engine/assets/SpriteFrameCache.h"
+#include "engine/sched/Scheduler.h"
 #include "shell/GameSound.h"
 #include "shell/Globals.h"
 
@@ -83,6 +87,17 @@ void GameLayer::creat_nzd(int moveMode, int direction, float heading, float step
     b->direction = direction;
     nzdBatch->addChild(b);
     nzdList.pushBack(b);
+}
+
+void GameLayer::nzdPass(float) {
+    const std::uint64_t pass = eng::Scheduler::instance().passes();
+    const float y = mapNode ? mapNode->getPositionY() : 0;
+    for (std::size_t i = 0; i < nzdList.size();) {
+        nzdSprite* b = nzdList[i];
+        // Not yet due, or off the scene (a callback of its own would be paused or gone).
+        if (b->firstPass <= pass && b->isRunning() && b->getParent()) b->moveOneFrame(y);
+        if (i < nzdList.size() && nzdList[i] == b) ++i; // still listed: go on to the next
+    }
 }
 
 void GameLayer::Delete_ALL_PAOTONG() {

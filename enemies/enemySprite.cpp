@@ -349,14 +349,14 @@ void enemySprite::Enemyupdate(float) {
     // 4. Hit flash; the turrets it sits on feel it too.
     if (state == 3) {
         setColor({255, 0, 0});
-        runAction(eng::Sequence::create(eng::DelayTime::create(0.002f), eng::CallFunc::create([this] { start_move(); })));
+        runAction(eng::DelayedCall::create(0.002f, [this](eng::Node*) { start_move(); }));
         hitTurrets(false);
     }
 
     // 5. Destroyed: its turrets go with it; bosses are removed by the collision pass.
     if (state == 4) {
         hitTurrets(true);
-        if (!isBossKind(kind)) runAction(eng::CallFunc::create([this] { start_move(); }));
+        if (!isBossKind(kind)) runAction(eng::DelayedCall::create(0, [this](eng::Node*) { start_move(); }));
     }
 
     // 6. Off the map.

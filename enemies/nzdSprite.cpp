@@ -5,6 +5,7 @@
 
 #include "battle/GameLayer.h"
 #include "engine/actions/Action.h"
+#include "engine/sched/Scheduler.h"
 #include "shell/Global.h"
 
 using eng::Vec2;
@@ -29,10 +30,15 @@ void nzdSprite::nzdMove(int moveMode_, float step_, Vec2 from_, Vec2 to_) {
     spin = 0;
     circleStep = 0;
     if (moveMode == 8) runAction(eng::MoveTo::create(step, to));
-    schedule("nzdupdate", [this](float dt) { nzdupdate(dt); });
+    firstPass = eng::Scheduler::instance().passes() + 1;
 }
 
 void nzdSprite::nzdupdate(float) {
+    GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
+    moveOneFrame((g && g->mapNode) ? g->mapNode->getPositionY() : 0);
+}
+
+void nzdSprite::moveOneFrame(float mapY) {
     spin += 15;
     if (spin > 360) spin = 0;
     setRotation(spin);
@@ -67,9 +73,6 @@ void nzdSprite::nzdupdate(float) {
     default: break;
     }
     setPosition(p);
-
-    GameLayer* g = Singleton<Global>::instance()->p_GameLayer;
-    const float mapY = (g && g->mapNode) ? g->mapNode->getPositionY() : 0;
     if (p.x < -50 || p.x > 1500 || p.y + mapY < 0 || p.y + mapY > 800) removeBullet();
 }
 

@@ -18,10 +18,15 @@ public:
     bool aimKnown = false;
     std::uint32_t aimDx = 0, aimDy = 0;
     float aimSin = 0, aimCos = 0;
+    // The battle moves its bullets from one loop (GameLayer::nzdPass) instead of a
+    // callback each; this is the first scheduler pass that moves this one.
+    std::uint64_t firstPass = 0;
 
     static nzdSprite* creatnzd(eng::SpriteFrame* frame, int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
     void nzdMove(int moveMode, float step, eng::Vec2 from, eng::Vec2 to);
     void nzdupdate(float dt);
+    // One frame of flight with the map's Y given (the same for every bullet of a pass).
+    void moveOneFrame(float mapY);
     // Takes the bullet off nzdBatch and out of nzdList.
     void removeBullet();
 };

@@ -111,9 +111,9 @@ void paotongSprite::Rotatemove(float) {
     // 3. Flash or removal.
     if (state == 3) {
         setColor({255, 0, 0});
-        runAction(eng::Sequence::create(eng::DelayTime::create(0.002f), eng::CallFunc::create([this] { start_move(); })));
+        runAction(eng::DelayedCall::create(0.002f, [this](eng::Node*) { start_move(); }));
     } else if (state == 4) {
-        runAction(eng::CallFunc::create([this] { start_move(); }));
+        runAction(eng::DelayedCall::create(0, [this](eng::Node*) { start_move(); }));
     }
 
     // 4. Boat and tank guns leave with the right half of the screen or below it.

@@ -336,6 +336,7 @@ Animate::~Animate() {
 }
 void Animate::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
+    sprite_ = dynamic_cast<Sprite*>(t);
     if (original_) {
         original_->release();
         original_ = nullptr;
@@ -349,7 +350,7 @@ void Animate::startWithTarget(Node* t) {
     lastIndex_ = -1;
 }
 void Animate::update(float t) {
-    auto* s = dynamic_cast<Sprite*>(target_);
+    Sprite* s = target_ ? sprite_ : nullptr;
     const auto& frames = animation_->frames();
     if (!s || frames.empty()) return;
     int n = static_cast<int>(frames.size());
@@ -377,6 +378,97 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 Animate* Animate::clone() const { return Animate::create(animation_); }
+
+// ---------------- pooled actions ----------------
+namespace {
+// Free lists by size in steps of 16 bytes; a list keeps at most kPoolKeep objects.
+constexpr std::size_t kPoolStep = 16, kPoolClasses = 16, kPoolKeep = 4096;
+std::vector<void*>& poolFor(std::size_t size) {
+    static std::vector<void*> lists[kPoolClasses];
+    return lists[(size + kPoolStep - 1) / kPoolStep];
+}
+bool pooledSize(std::size_t size) { return (size + kPoolStep - 1) / kPoolStep < kPoolClasses; }
+} // namespace
+
+void* PooledAction::operator new(std::size_t size) {
+    if (pooledSize(size)) {
+        std::vector<void*>& free = poolFor(size);
+        if (!free.empty()) {
+            void* p = free.back();
+            free.pop_back();
+            return p;
+        }
+    }
+    return ::operator new(size);
+}
+
+void PooledAction::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+    if (pooledSize(size)) {
+        std::vector<void*>& free = poolFor(size);
+        if (free.size() < kPoolKeep) {
+            free.push_back(p);
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
+DelayedCall* DelayedCall::create(float d, std::function<void(Node*)> f) {
+    auto* a = new DelayedCall();
+    a->duration_ = d;
+    a->fn_ = std::move(f);
+    return autoreleased(a);
+}
+void DelayedCall::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    done_ = false;
+}
+void DelayedCall::step(float dt) {
+    // The same sums as a sequence's DelayTime, then its call in the same step.
+    firstTick_ = false;
+    elapsed_ += static_cast<double>(dt);
+    if (elapsed_ + kTimeEpsilon < static_cast<double>(duration_)) return;
+    done_ = true;
+    if (fn_) fn_(target_);
+}
+DelayedCall* DelayedCall::clone() const { return DelayedCall::create(duration_, fn_); }
+
+AnimateThenCall* AnimateThenCall::create(Animation* anim, std::function<void(Node*)> f) {
+    if (!anim) {
+        ENG_WARN("AnimateThenCall: null animation");
+        return nullptr;
+    }
+    auto* a = new AnimateThenCall();
+    anim->retain();
+    a->animation_ = anim;
+    a->duration_ = anim->getDuration() * static_cast<float>(std::max(1u, anim->getLoops()));
+    a->fn_ = std::move(f);
+    return autoreleased(a);
+}
+void AnimateThenCall::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    begun_ = false;
+    done_ = false;
+}
+void AnimateThenCall::step(float dt) {
+    if (!begun_) {
+        Animate::startWithTarget(target_);
+        begun_ = true;
+    }
+    Animate::step(dt);
+    if (cancelled_ || !Animate::isDone()) return;
+    Node* t = target_;
+    Animate::stop(); // puts back the original frame where the animation asks for it
+    target_ = t;
+    done_ = true;
+    if (fn_) fn_(t);
+}
+void AnimateThenCall::stop() {
+    if (begun_ && !done_) Animate::stop();
+    else ActionInterval::stop();
+}
+AnimateThenCall* AnimateThenCall::clone() const { return AnimateThenCall::create(animation_, fn_); }
 
 // ---------------- Sequence ----------------
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {

@@ -8,6 +8,7 @@
 // delay therefore runs in that same frame, an interval action applies its start state
 // there and first advances in the next frame. Repeats carry the leftover across loops,
 // so periods stay exact; a loop that takes no time runs once per frame.
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace eng {
 class Node;
 class Animation;
 class SpriteFrame;
+class Sprite;
 
 inline constexpr float kTimeEpsilon = 1e-4f;
 
@@ -239,7 +241,52 @@ public:
 protected:
     Animation* animation_ = nullptr; // retained
     SpriteFrame* original_ = nullptr; // retained while running
+    Sprite* sprite_ = nullptr;        // the target as a sprite (null if it is none)
     int lastIndex_ = -1;
+};
+
+// Storage for the short actions a battle starts by the hundred every second: an object
+// that goes back is kept on a free list of its size and handed to the next create.
+class PooledAction {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+};
+
+// A wait of d seconds, then a call on the target: steps exactly like
+// Sequence(DelayTime(d), CallFuncN(f)) (a d shorter than a frame calls in the first
+// step), in one pooled object.
+class DelayedCall : public ActionInterval, public PooledAction {
+public:
+    using PooledAction::operator new;
+    using PooledAction::operator delete;
+    static DelayedCall* create(float d, std::function<void(Node*)> f);
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+    void update(float) override {}
+    DelayedCall* clone() const override;
+private:
+    std::function<void(Node*)> fn_;
+    bool done_ = false;
+};
+
+// A frame animation, then a call on the target: steps exactly like
+// Sequence(Animate(a), CallFuncN(f)), in one pooled object.
+class AnimateThenCall : public Animate, public PooledAction {
+public:
+    using PooledAction::operator new;
+    using PooledAction::operator delete;
+    static AnimateThenCall* create(Animation* a, std::function<void(Node*)> f);
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+    void stop() override;
+    AnimateThenCall* clone() const override;
+private:
+    std::function<void(Node*)> fn_;
+    bool begun_ = false; // the animation starts with the first step, as in a sequence
+    bool done_ = false;
 };
 
 // ---------------- composition ----------------

@@ -125,6 +125,7 @@ void Scheduler::resumeTarget(Node* target) {
 
 void Scheduler::update(float dt) {
     if (removedSinceCompact_) compact();
+    ++passes_;
     updating_ = true;
     const double step = dt;
     // Only entries present when the pass starts run; new ones wait in pending_. A

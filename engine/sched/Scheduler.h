@@ -2,6 +2,7 @@
 // Callbacks per frame, at an interval, or once after a delay; run in the order they
 // were scheduled. A callback may unschedule itself or others, or schedule new ones
 // (which first run in the next frame), while the scheduler runs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ public:
     void update(float dt);
     void removeAll();
     std::size_t count() const;
+    // Passes begun so far. Objects that a game steps from a loop of its own instead of a
+    // callback each note passes() + 1 when made: a pass with a smaller number must not
+    // step them yet, as a callback scheduled at that moment would not have run either.
+    std::uint64_t passes() const { return passes_; }
 private:
     struct Entry {
         Node* target;
@@ -50,6 +55,7 @@ private:
     std::size_t live_ = 0;
     std::size_t removedSinceCompact_ = 0;
     unsigned long nextOrder_ = 0;
+    std::uint64_t passes_ = 0;
     bool updating_ = false;
     Entry* findLive(Node* target, const std::string& key);
     const Entry* findLive(Node* target, const std::string& key) const;

@@ -372,4 +372,74 @@ TEST_F(ActionTiming, AnimateShowsEachFrameForItsDelayAndRestores) {
     EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 5, 5));
 }
 
+// The pooled one-object actions must run exactly like the sequences they stand for: the
+// call in the same frame, the same frame shown every frame, original frame restored.
+TEST_F(ActionTiming, PooledActionsStepLikeTheSequencesTheyReplace) {
+    Texture2D* tex = engtest::solidTexture(40, 10, {255, 255, 255, 255});
+    std::vector<SpriteFrame*> fr;
+    std::vector<RefPtr<SpriteFrame>> keepFrames; // every case's animation uses them
+    for (int i = 0; i < 4; ++i) {
+        fr.push_back(SpriteFrame::create(tex, Rect(10.0f * i, 0, 10, 10)));
+        keepFrames.emplace_back(fr.back());
+    }
+    struct Case {
+        float seconds;   // delay, or frame delay of the animation
+        bool animate;
+        bool restore;
+    };
+    const Case cases[] = {{0, false, false},    {0.002f, false, false}, {1.0f / 60, false, false},
+                          {0.3f, false, false}, {2, false, false},      {0.025f, true, false},
+                          {0.1f, true, true},   {0.05f, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << (c.animate ? " animate" : " delay"));
+        auto shown = [&](Sprite* s) {
+            for (std::size_t k = 0; k < fr.size(); ++k)
+                if (s->isFrameDisplayed(fr[k])) return static_cast<int>(k);
+            return -1;
+        };
+        Animation* anim = Animation::createWithSpriteFrames(fr, c.seconds);
+        RefPtr<Animation> keep(anim);
+        anim->setRestoreOriginalFrame(c.restore);
+        Sprite* a = Sprite::createWithTexture(tex, Rect(0, 0, 5, 5));
+        Sprite* b = Sprite::createWithTexture(tex, Rect(0, 0, 5, 5));
+        scene_->addChild(a);
+        scene_->addChild(b);
+        int calledA = -1, calledB = -1;
+        auto onA = [&](Node* n) { EXPECT_EQ(n, a); calledA = frame_ + 1; };
+        auto onB = [&](Node* n) { EXPECT_EQ(n, b); calledB = frame_ + 1; };
+        if (c.animate) {
+            a->runAction(Sequence::create(Animate::create(anim), CallFuncN::create(onA)));
+            b->runAction(AnimateThenCall::create(anim, onB));
+        } else {
+            a->runAction(Sequence::create(DelayTime::create(c.seconds), CallFuncN::create(onA)));
+            b->runAction(DelayedCall::create(c.seconds, onB));
+        }
+        for (int i = 0; i < 200 && calledA < 0; ++i) {
+            frames(1);
+            EXPECT_EQ(shown(a), shown(b)) << "frame " << frame_;
+            EXPECT_EQ(calledA, calledB) << "frame " << frame_;
+            EXPECT_EQ(a->numberOfRunningActions(), b->numberOfRunningActions());
+        }
+        EXPECT_GT(calledA, 0);
+        EXPECT_EQ(calledA, calledB);
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+TEST_F(ActionTiming, PooledActionsReuseTheirStorage) {
+    Node* n = addNode();
+    // Started, run to the end and freed: the next one of the same kind takes its place.
+    n->runAction(DelayedCall::create(0, [](Node*) {}));
+    const void* first = nullptr;
+    {
+        DelayedCall* probe = DelayedCall::create(1, [](Node*) {});
+        first = probe;
+        frames(1); // the pool drains the unused probe; the running one ends
+    }
+    frames(1);
+    DelayedCall* next = DelayedCall::create(1, [](Node*) {});
+    EXPECT_EQ(static_cast<const void*>(next), first);
+}
+
 } // namespace
