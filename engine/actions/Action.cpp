@@ -384,7 +384,8 @@ namespace {
 // Free lists by size in steps of 16 bytes; a list keeps at most kPoolKeep objects.
 constexpr std::size_t kPoolStep = 16, kPoolClasses = 16, kPoolKeep = 4096;
 std::vector<void*>& poolFor(std::size_t size) {
-    static std::vector<void*> lists[kPoolClasses];
+    // Never destroyed: objects may still be freed while the program exits.
+    static auto* lists = new std::vector<void*>[kPoolClasses];
     return lists[(size + kPoolStep - 1) / kPoolStep];
 }
 bool pooledSize(std::size_t size) { return (size + kPoolStep - 1) / kPoolStep < kPoolClasses; }
