@@ -1,7 +1,8 @@
 #include "enemies/nzdSprite.h"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "battle/GameLayer.h"
 #include "engine/actions/Action.h"
@@ -47,7 +48,9 @@ void nzdSprite::moveOneFrame(float mapY) {
     switch (direction) {
     case 0: {
         const float dx = to.x - from.x, dy = to.y - from.y;
-        const std::uint32_t kx = std::bit_cast<std::uint32_t>(dx), ky = std::bit_cast<std::uint32_t>(dy);
+        std::uint32_t kx, ky; // the bits, so that the cached aim is reused only for the very same delta
+        std::memcpy(&kx, &dx, sizeof kx);
+        std::memcpy(&ky, &dy, sizeof ky);
         if (!aimKnown || kx != aimDx || ky != aimDy) {
             const float a = std::atan2(dx, dy);
             aimSin = std::sin(a);

@@ -8,6 +8,7 @@
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace eng {
 
@@ -47,6 +48,7 @@ TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
 } // namespace
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
+    if (!kHasThreads) return; // each picture decodes when it is first asked for
     // The image libraries are started here, on the calling thread, not by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     for (const std::string& name : names) {

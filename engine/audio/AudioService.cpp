@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -34,7 +34,12 @@ HostBridge& HostBridge::instance() {
 bool HostBridge::callStaticVoidMethod(const std::string& classPath, const std::string& name,
                                       const std::string& signature) {
     ++attempted_;
-    if (!vm_) return false; // no host VM (desktop runner, tests): nothing to call
+    if (!vm_) {
+        // No host VM (desktop runner, tests, a web page): the host's handler, if any.
+        if (!handler_ || !handler_(classPath, name)) return false;
+        ++delivered_;
+        return true;
+    }
     JNIEnv* env = nullptr;
     jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (rc == JNI_EDETACHED) {

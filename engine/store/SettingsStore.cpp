@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace eng {
 
@@ -343,6 +344,7 @@ void SettingsStore::startCheckpointer() {
         mode = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     sqlite3_finalize(q);
     if (mode != "wal") return; // the log is not in use: nothing to checkpoint
+    if (!kHasThreads) return; // the main connection's automatic checkpoints stay on
     sqlite3* c = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close(c); // automatic checkpoints stay on in the main connection
@@ -495,6 +497,7 @@ bool SettingsStore::flush() {
         ENG_LOG("settings store %s: saving works again", path_.c_str());
     }
     dirty_.clear();
+    ++commits_;
     if (checkpointer_ && ++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
         commitsSinceCheckpoint_ = 0;
         checkpointer_->ask();

@@ -44,6 +44,9 @@ public:
     // values stay cached and marked, and the next flush retries).
     bool flush();
     std::size_t dirtyCount() const { return dirty_.size(); }
+    // Flushes that wrote something, since the process started: a host that copies the
+    // file elsewhere (the web page's browser storage) does so when this changes.
+    unsigned long commits() const { return commits_; }
     const std::map<std::string, int>& values() const { return cache_; }
 private:
     struct Checkpointer;
@@ -51,6 +54,7 @@ private:
     void stopCheckpointer();
     std::unique_ptr<Checkpointer> checkpointer_;
     int commitsSinceCheckpoint_ = 0;
+    unsigned long commits_ = 0;
     sqlite3* db_ = nullptr;
     bool memoryOnly_ = false;
     bool flushFailedLogged_ = false;
