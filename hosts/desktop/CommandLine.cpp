@@ -108,6 +108,8 @@ void addRunOptions(CLI::App& app, RunOptions& o, bool& buildId) {
     app.add_flag("--autopilot", o.autopilot, "the battle flies itself");
     app.add_flag("--invincible", o.invincible, "the plane is never hit");
     app.add_flag("--verbose,-v", o.verbose, "debug log lines (every key entry sent, ...)");
+    app.add_flag("--reduced-flashing", o.reducedFlashing,
+                 "hits show as a steady tint instead of flashing (for players sensitive to flashing light)");
     app.add_flag("--build-id", buildId, "print the build id recordings carry, and exit");
 }
 

@@ -11,6 +11,7 @@ namespace skyfront {
 struct RunOptions {
     std::string assets, store, keys, shots, record, replay;
     bool headless = false, verbose = false, autopilot = false, invincible = false, traceScreens = false;
+    bool reducedFlashing = false; // hits show as a steady tint instead of flashing
     long seed = -1;   // -1: from the clock when recording, else left alone
     long frames = -1; // headless: frames to run (required)
     long every = 60;  // headless: a screenshot every `every` frames

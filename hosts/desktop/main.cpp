@@ -6,6 +6,7 @@
 #include "hosts/desktop/RunLoop.h"
 #include "hosts/desktop/Simulate.h"
 #include "hosts/desktop/StopSignals.h"
+#include "shell/GameRuntime.h"
 
 int main(int argc, char** argv) {
     using namespace skyfront;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         rc = runSimulate(c.sim);
     } else if (c.command == CommandLine::Command::Run) {
         if (c.run.verbose) eng::setLogLevel(eng::LogLevel::Debug);
+        setReducedFlashing(c.run.reducedFlashing); // drawing only: replays and hashes are unchanged
         rc = c.run.headless ? runHeadless(c.run) : runWindow(c.run);
     }
     stopsignals::reraiseIfRequested();

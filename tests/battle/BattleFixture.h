@@ -35,8 +35,11 @@ protected:
         skyfront::RuntimeOptions ro;
         ro.assetDir = battleAssetDir();
         ro.storePath = (dir_ / "profile.sqlite").string();
+        ro.offscreen = drawsFrames();
         ASSERT_TRUE(skyfront::startGame(ro));
     }
+    // Fixtures that look at drawn frames attach the offscreen renderer.
+    virtual bool drawsFrames() const { return false; }
     void TearDown() override {
         skyfront::stopGame();
         std::error_code ec;
