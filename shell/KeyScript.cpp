@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "shell/GameRuntime.h"
 
@@ -65,10 +65,24 @@ bool daysOk(int y, int m, int d) {
     return d <= (m == 2 && !leap ? 28 : days[m - 1]);
 }
 
+bool parseHash(const std::string& tok, std::uint64_t& out) {
+    if (tok.size() != 16 || tok.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+    out = std::strtoull(tok.c_str(), nullptr, 16);
+    return true;
+}
+
+std::string quoted(const std::string& tok) { return "'" + scriptExcerpt(tok) + "'"; }
+
+const std::set<std::string> kDirectives = {"@build", "@seed",  "@date",  "@assist", "@profile",
+                                           "@end",   "@check", "@version", "@digest"};
+
 // One '@' line into the header; returns the reason when it is malformed.
 std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h, std::set<std::string>& seen) {
     const std::string& name = tok[0];
-    if (name != "@profile") {
+    if (!kDirectives.count(name))
+        return "unknown line " + quoted(name) +
+               " (@build, @version, @seed, @date, @assist, @profile, @check, @end or @digest)";
+    if (name != "@profile" && name != "@check") {
         if (seen.count(name)) return "'" + name + "' given twice";
         seen.insert(name);
     }
@@ -92,7 +106,7 @@ std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h,
         for (std::size_t i = 1; i < tok.size(); ++i) {
             if (tok[i] == "autopilot") h.autopilot = true;
             else if (tok[i] == "invincible") h.invincible = true;
-            else return "unknown assist '" + tok[i] + "' (autopilot, invincible)";
+            else return "unknown assist " + quoted(tok[i]) + " (autopilot, invincible)";
         }
         h.assistGiven = true;
     } else if (name == "@profile") {
@@ -107,18 +121,45 @@ std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h,
         h.profileGiven = true;
     } else if (name == "@end") {
         long f = 0;
-        if (tok.size() != 3 || !parseFrame(tok[1], f) || tok[2].size() != 16 ||
-            tok[2].find_first_not_of("0123456789abcdef") != std::string::npos)
+        if (tok.size() != 3 || !parseFrame(tok[1], f) || !parseHash(tok[2], h.endHash))
             return "expected '@end FRAME HASH' (HASH: 16 lower-case hex digits)";
         h.endFrame = f;
-        h.endHash = std::strtoull(tok[2].c_str(), nullptr, 16);
-    } else {
-        return "unknown line '" + name + "' (@build, @seed, @date, @assist, @profile or @end)";
+    } else if (name == "@check") {
+        long f = 0;
+        std::uint64_t hash = 0;
+        if (tok.size() != 3 || !parseFrame(tok[1], f) || !parseHash(tok[2], hash))
+            return "expected '@check FRAME HASH' (HASH: 16 lower-case hex digits)";
+        if (!h.checks.empty() && f <= h.checks.back().first) return "'@check' lines must come in rising frame order";
+        h.checks.emplace_back(f, hash);
+    } else if (name == "@version") {
+        if (tok.size() != 2 || tok[1].size() > 32) return "expected '@version X.Y.Z'";
+        h.version = tok[1];
+    } else { // @digest
+        if (tok.size() != 2 || tok[1].size() != 64 || tok[1].find_first_not_of("0123456789abcdef") != std::string::npos)
+            return "expected '@digest SHA256' (64 lower-case hex digits)";
+        h.digest = tok[1];
     }
     return {};
 }
 
 } // namespace
+
+std::string scriptExcerpt(std::string_view text) {
+    constexpr std::size_t kMax = 24;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (text.size() > kMax) out += "...";
+    return out;
+}
 
 bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,
                     ScriptHeader* header) {
@@ -126,29 +167,37 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
     std::vector<ScriptEvent> events;
     ScriptHeader h;
     std::set<std::string> seen;
-    std::istringstream in(text);
-    std::string raw;
+    std::size_t at = 0;
     int lineNo = 0;
-    while (std::getline(in, raw)) {
+    while (at < text.size()) {
+        const std::size_t lineStart = at;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        at = end + 1;
         ++lineNo;
-        std::string line = raw.substr(0, raw.find('#'));
-        std::istringstream words(line);
+        const std::string_view raw(text.data() + lineStart, end - lineStart);
+        std::istringstream words(std::string(raw.substr(0, raw.find('#'))));
         std::vector<std::string> tok;
         for (std::string w; words >> w;) tok.push_back(w);
         if (tok.empty()) continue;
+        if (!h.digest.empty()) {
+            error = fail(lineNo, "nothing may follow the '@digest' line");
+            return false;
+        }
         if (tok[0][0] == '@') {
             const std::string why = parseDirective(tok, h, seen);
             if (!why.empty()) {
                 error = fail(lineNo, why);
                 return false;
             }
+            if (!h.digest.empty()) h.digestOffset = lineStart;
             continue;
         }
 
         ScriptEvent e;
         e.line = lineNo;
         if (!parseFrame(tok[0], e.frame)) {
-            error = fail(lineNo, "'" + tok[0] + "' is not a frame number (0 or more)");
+            error = fail(lineNo, quoted(tok[0]) + " is not a frame number (0 or more)");
             return false;
         }
         if (tok.size() < 2) {
@@ -165,7 +214,7 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
             else if (tok[2] == "ended") e.touchPhase = 2;
             else if (tok[2] == "cancelled") e.touchPhase = 3;
             else {
-                error = fail(lineNo, "unknown touch phase '" + tok[2] + "' (began, moved, ended or cancelled)");
+                error = fail(lineNo, "unknown touch phase " + quoted(tok[2]) + " (began, moved, ended or cancelled)");
                 return false;
             }
             if (!parseCoord(tok[3], e.x) || !parseCoord(tok[4], e.y)) {
@@ -181,7 +230,7 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
             e.kind = tok[1] == "background" ? ScriptEvent::Background : ScriptEvent::Foreground;
         } else {
             if (!hostKeyFromName(tok[1], e.key)) {
-                error = fail(lineNo, "unknown entry '" + tok[1] + "' (KeyUp1 ... KeyShouB or touch)");
+                error = fail(lineNo, "unknown entry " + quoted(tok[1]) + " (KeyUp1 ... KeyShouB or touch)");
                 return false;
             }
             if (tok.size() != 2) {
@@ -198,23 +247,57 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std:
         error = fail(events.back().line, "event after the '@end' frame " + std::to_string(h.endFrame));
         return false;
     }
+    if (h.endFrame >= 0 && !h.checks.empty() && h.checks.back().first > h.endFrame) {
+        error = "a '@check' after the '@end' frame " + std::to_string(h.endFrame);
+        return false;
+    }
     out = std::move(events);
     if (header) *header = std::move(h);
     error.clear();
     return true;
 }
 
-bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
-                   ScriptHeader* header) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
-        out.clear();
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": is a folder, not a script";
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!parseKeyScript(ss.str(), out, error, header)) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    // Read in pieces up to one byte past the limit: /dev/zero or a huge file stops there.
+    char buf[65536];
+    bool failed = false;
+    while (text.size() <= kMaxScriptBytes) {
+        const std::size_t want = std::min(sizeof buf, kMaxScriptBytes + 1 - text.size());
+        const std::size_t got = std::fread(buf, 1, want, f);
+        text.append(buf, got);
+        if (got < want) {
+            failed = std::ferror(f) != 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (failed) {
+        error = path + ": cannot be read";
+    } else if (text.size() > kMaxScriptBytes) {
+        error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB, the most a script may be";
+        failed = true;
+    }
+    if (failed) text.clear();
+    return !failed;
+}
+
+bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
+                   ScriptHeader* header) {
+    std::string text;
+    out.clear();
+    if (!readScriptFile(path, text, error)) return false;
+    if (!parseKeyScript(text, out, error, header)) {
         error = path + ": " + error;
         return false;
     }

@@ -14,11 +14,22 @@
 //   @date YYYY-MM-DD       the calendar date the game sees
 //   @assist WORD...        test assists: autopilot, invincible
 //   @profile KEY=VALUE     a settings-store value at start (repeatable)
+//   @version X.Y.Z         the game version that recorded it (for people; not checked)
+//   @check FRAME HASH      the state hash after FRAME frames (repeatable, frames rising):
+//                          a replay names the first one that differs
 //   @end FRAME HASH        the recording stopped after FRAME frames with the state hash
 //                          HASH (16 hex digits)
+//   @digest SHA256         the last line: the SHA-256 of every byte before it (64 hex
+//                          digits), so an edited event, check or end is found before
+//                          anything plays
+// A script file is at most kMaxScriptBytes long; error lines quote at most a short,
+// escaped excerpt of what they refuse.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/KeyEntries.h"
@@ -45,13 +56,26 @@ struct ScriptHeader {
     bool profileGiven = false;
     long endFrame = -1;                 // -1: absent
     std::uint64_t endHash = 0;
+    std::string version;                // empty: absent
+    std::vector<std::pair<long, std::uint64_t>> checks; // '@check' lines, frames rising
+    std::string digest;           // empty: absent
+    std::size_t digestOffset = 0; // where the '@digest' line starts: the digest covers the text before
 };
+
+constexpr std::size_t kMaxScriptBytes = 32u << 20; // 32 MiB
+
+// At most 24 bytes of `text` for an error line, with anything but printable ASCII as
+// \xNN, and "..." when it was cut.
+std::string scriptExcerpt(std::string_view text);
 
 // Parses a whole script. On failure returns false, leaves `out` empty and sets `error`
 // to "line N: reason". Events come back ordered by frame (file order within a frame).
 // `header` (may be null) receives the '@' lines.
 bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,
                     ScriptHeader* header = nullptr);
+// Reads a whole script file: refuses folders and anything longer than kMaxScriptBytes
+// (reading stops one byte past the limit, so endless files end too).
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
 // Reads and parses a file; errors are prefixed with the file name.
 bool loadKeyScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
                    ScriptHeader* header = nullptr);

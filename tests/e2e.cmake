@@ -29,6 +29,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
     set(${out_var} "${v}" PARENT_SCOPE)
   endfunction()
+  # resign(OUT_VAR TEXT): TEXT with its '@digest' line made again over the lines before.
+  function(resign out_var text)
+    string(FIND "${text}" "@digest " at REVERSE)
+    if(at EQUAL -1)
+      string(LENGTH "${text}" at)
+    endif()
+    string(SUBSTRING "${text}" 0 ${at} body)
+    string(SHA256 digest "${body}")
+    set(${out_var} "${body}@digest ${digest}\n" PARENT_SCOPE)
+  endfunction()
   function(expect_match text regex what)
     if(NOT text MATCHES "${regex}")
       message(FATAL_ERROR "${what}\n--- output ---\n${text}")
@@ -90,10 +100,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(REGEX MATCH "state hash ([0-9a-f]+)" _ "${out}")
     set(recorded_hash "${CMAKE_MATCH_1}")
     file(READ "${WORK}/session.replay" rec)
-    expect_match("${rec}" "@build [^\n]+\n@seed 77\n@date 2027-02-28\n@assist autopilot\n" "header lines")
+    expect_match("${rec}" "@build [^\n]+\n@version [0-9.]+\n@seed 77\n@date 2027-02-28\n@assist autopilot\n"
+                 "header lines")
+    expect_match("${rec}" "\n@check 300 [0-9a-f]+\n(.*\n)?@check 3900 [0-9a-f]+\n" "state checks every 300 frames")
     expect_match("${rec}" "300 touch began 640 313\n" "touches are recorded")
     expect_match("${rec}" "2000 background\n2000 foreground\n" "focus changes are recorded")
-    expect_match("${rec}" "@end 4000 ${recorded_hash}\n$" "the end line carries the final state hash")
+    expect_match("${rec}" "@end 4000 ${recorded_hash}\n@digest [0-9a-f]+\n$"
+                 "the end line carries the final state hash, the digest comes last")
     run(out rc --store "${WORK}/replayed.sqlite" --headless --replay "${WORK}/session.replay")
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "replay failed (${rc}):\n${out}")
@@ -107,19 +120,40 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT values_rec STREQUAL values_replayed OR values_rec STREQUAL "")
       message(FATAL_ERROR "stores differ after the replay:\n${values_rec}\n---\n${values_replayed}")
     endif()
-    # A replay that goes another way says so and fails: the same keys, another seed.
+    # An edited line is refused before the first frame.
     file(READ "${WORK}/session.replay" rec)
     string(REPLACE "@seed 77\n" "@seed 78\n" rec "${rec}")
     file(WRITE "${WORK}/reseeded.replay" "${rec}")
     run(out rc --headless --replay "${WORK}/reseeded.replay")
-    if(rc EQUAL 0 OR NOT out MATCHES "DIVERGED after 4000 of 4000 frames")
+    if(NOT rc EQUAL 1 OR NOT out MATCHES "changed after it was recorded" OR out MATCHES "frames")
+      message(FATAL_ERROR "an edited recording was not refused before it played (${rc}):\n${out}")
+    endif()
+    # A replay that goes another way names the first check that differs: the same keys,
+    # another seed, and a digest made again over the edited lines.
+    resign(rec "${rec}")
+    file(WRITE "${WORK}/reseeded.replay" "${rec}")
+    run(out rc --headless --replay "${WORK}/reseeded.replay")
+    if(NOT rc EQUAL 3 OR NOT out MATCHES "DIVERGED at frame ([0-9]+), the first check that differs")
       message(FATAL_ERROR "a replay with another seed was not reported as diverged (${rc}):\n${out}")
+    endif()
+    # The run stopped at that check: the first one whose recorded hash differs.
+    string(REGEX MATCH "DIVERGED at frame ([0-9]+)" _ "${out}")
+    set(at "${CMAKE_MATCH_1}")
+    file(READ "${WORK}/session.replay" rec)
+    string(REGEX MATCH "@check ${at} ([0-9a-f]+)" _ "${rec}")
+    if(NOT out MATCHES "recorded ${CMAKE_MATCH_1}")
+      message(FATAL_ERROR "the divergence does not quote the check of frame ${at}:\n${out}")
     endif()
 
   elseif(MODE STREQUAL "replay_refused")
     # Every bad recording is refused before the first frame: nothing runs, nothing is
     # written, the message says why.
-    set(good "@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@profile jinbi_num=5\n10 KeyEnter\n@end 20 0123456789abcdef\n")
+    resign(good "@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@profile jinbi_num=5\n10 KeyEnter\n@end 20 0123456789abcdef\n")
+    string(REPLACE "\n" "\\n" good_line "${good}")
+    string(REPLACE "@end 20 " "@end 600000 " end_edited "${good_line}")
+    string(REPLACE "10 KeyEnter" "10 KeyBack" event_edited "${good_line}")
+    string(REPLACE "@end 20 " "@check 10 0123456789abcdef\\n@end 20 " check_added "${good_line}")
+    string(REGEX REPLACE "@digest [0-9a-f]+" "" no_digest "${good_line}")
     set(cases
       "other_build|@build skyfront-rules-0\n@seed 1\n@date 2026-12-23\n@end 20 0123456789abcdef\n|recorded by build 'skyfront-rules-0'"
       "no_build|@seed 1\n@date 2026-12-23\n@end 20 0123456789abcdef\n|no '@build' line"
@@ -135,7 +169,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
       "bad_hash|@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@end 20 0123456789ABCDEF\n|line 4: expected '@end FRAME HASH'"
       "unknown|@build ${BUILD_ID}\n@seed 1\n@speed 2\n@date 2026-12-23\n@end 20 0123456789abcdef\n|line 3: unknown line '@speed'"
       "bad_assist|@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@assist godmode\n@end 20 0123456789abcdef\n|line 4: unknown assist 'godmode'"
-      "empty||no '@build' line")
+      "empty||no '@build' line"
+      "end_edited|${end_edited}|changed after it was recorded"
+      "event_edited|${event_edited}|changed after it was recorded"
+      "check_added|${check_added}|changed after it was recorded"
+      "no_digest|${no_digest}|no '@digest' line"
+      "after_digest|${good_line}30 KeyEnter\n|line 8: nothing may follow the '@digest' line"
+      "bad_digest|@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@end 20 0123456789abcdef\n@digest 00\n|line 5: expected '@digest SHA256'"
+      "check_late|@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@check 30 0123456789abcdef\n@end 20 0123456789abcdef\n|a '@check' after the '@end' frame 20"
+      "check_order|@build ${BUILD_ID}\n@seed 1\n@date 2026-12-23\n@check 10 0123456789abcdef\n@check 5 0123456789abcdef\n@end 20 0123456789abcdef\n|line 5: '@check' lines must come in rising frame order")
     foreach(c ${cases})
       string(REPLACE "|" ";" parts "${c}")
       list(GET parts 0 name)

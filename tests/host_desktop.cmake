@@ -1,7 +1,9 @@
 # End-to-end runs of the desktop runner, headless: a key script with a bad line stops the
 # run before any frame; a good script plays logo -> menu -> stage select and writes
-# screenshots that show different screens; bad command lines of the runner and of
-# `simulate` are refused with one line and exit status 2.
+# screenshots that show different screens and counts only those written; bad command
+# lines of the runner and of `simulate` are refused with one line and exit status 2;
+# key scripts past the size limit and folders are refused; background frames keep the
+# game still; SIGTERM and SIGINT end a run cleanly with the signal's exit status.
 # Included into the project it registers the tests; run with -P it does one check.
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE "${WORK}")
@@ -95,16 +97,84 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT rc EQUAL 0 OR NOT out MATCHES "ran 0 frames")
       message(FATAL_ERROR "the runner refused values at the ends of their ranges (${rc}):\n${out}${err}")
     endif()
+  elseif(MODE STREQUAL "script_limits")
+    file(MAKE_DIRECTORY "${WORK}/folder.keys")
+    foreach(c "/dev/zero|longer than 32 MB" "${WORK}/folder.keys|is a folder, not a script")
+      string(REPLACE "|" ";" parts "${c}")
+      list(GET parts 0 keys)
+      list(GET parts 1 why)
+      execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --store "${WORK}/p.sqlite" --headless --frames 10
+                              --keys "${keys}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(NOT rc EQUAL 1 OR NOT err MATCHES "${why}" OR out MATCHES "ran ")
+        message(FATAL_ERROR "--keys ${keys} was not refused with \"${why}\" (${rc}):\n${out}${err}")
+      endif()
+    endforeach()
+
+  elseif(MODE STREQUAL "background")
+    # 150 of 400 frames in the background: the battle ends where a 250-frame run ends.
+    file(WRITE "${WORK}/away.keys" "100 background\n250 foreground\n")
+    foreach(run "away|400|--keys|${WORK}/away.keys" "plain|250")
+      string(REPLACE "|" ";" parts "${run}")
+      list(POP_FRONT parts name frames)
+      set(extra ${parts})
+      execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --store "${WORK}/${name}.sqlite" --headless
+                              --battle 1 --seed 5 --autopilot --frames ${frames} --draw-every 1000000 ${extra}
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(NOT rc EQUAL 0 OR NOT out MATCHES "ran ${frames} frames.*state hash ([0-9a-f]+)")
+        message(FATAL_ERROR "the ${name} run failed (${rc}):\n${out}${err}")
+      endif()
+      set(hash_${name} "${CMAKE_MATCH_1}")
+    endforeach()
+    if(NOT hash_away STREQUAL hash_plain)
+      message(FATAL_ERROR "frames in the background moved the game: ${hash_away}, 250 frames give ${hash_plain}")
+    endif()
+
+  elseif(MODE STREQUAL "stop_signals")
+    # SIGTERM to a recording headless run: the frame ends, the summary is printed, the
+    # recording is complete (it replays to the same state), the store is closed, and the
+    # exit status is the signal's.
+    execute_process(COMMAND timeout --preserve-status -s TERM 3 "${EXE}" --assets "${ASSETS}"
+                            --store "${WORK}/term.sqlite" --headless --frames 2000000000 --draw-every 1000000
+                            --seed 9 --record "${WORK}/term.replay"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 143 OR NOT out MATCHES "ran ([0-9]+) frames, state hash ([0-9a-f]+)")
+      message(FATAL_ERROR "SIGTERM did not end the run with a summary and status 143 (${rc}):\n${out}${err}")
+    endif()
+    set(frames "${CMAKE_MATCH_1}")
+    set(hash "${CMAKE_MATCH_2}")
+    file(READ "${WORK}/term.replay" rec)
+    if(NOT rec MATCHES "@end ${frames} ${hash}\n@digest [0-9a-f]+\n$")
+      message(FATAL_ERROR "the recording was not finished after SIGTERM:\n${rec}")
+    endif()
+    execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --headless --replay "${WORK}/term.replay"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "${frames} frames, 0 events, state hash ${hash}, same as recorded")
+      message(FATAL_ERROR "the recording cut by SIGTERM does not replay (${rc}):\n${out}${err}")
+    endif()
+    if(EXISTS "${WORK}/term.sqlite-wal" OR NOT EXISTS "${WORK}/term.sqlite")
+      message(FATAL_ERROR "the store was not closed after SIGTERM")
+    endif()
+    # SIGINT to simulate: the JSON summary says the run was stopped; status 130. (Drawing
+    # every frame makes this battle last about twice the wait even in the optimised build.)
+    execute_process(COMMAND timeout --preserve-status -s INT 2 "${EXE}" simulate --assets "${ASSETS}" --stage 1
+                            --frames 10000000 --invincible --no-fire --shots "${WORK}/sim" --every 10000000 --json
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 130 OR NOT out MATCHES "\"outcome\":\"stopped\".*\"state_hash\":\"[0-9a-f]+\"")
+      message(FATAL_ERROR "SIGINT did not end simulate with its summary and status 130 (${rc}):\n${out}${err}")
+    endif()
+
   elseif(MODE STREQUAL "play")
     # Logo (frame 60), main menu (180), stage select after two Enters (300).
     file(WRITE "${WORK}/play.keys" "# logo, menu, start\n150 KeyEnter\n220 KeyEnter\n")
+    # A screenshot that cannot be written (its name is taken by a folder) is not counted.
+    file(MAKE_DIRECTORY "${WORK}/shots/shot_120.png")
     execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --store "${WORK}/p.sqlite" --headless --frames 300
                             --keys "${WORK}/play.keys" --shots "${WORK}/shots" --every 60
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "headless run failed (${rc}):\n${out}${err}")
     endif()
-    if(NOT out MATCHES "ran 300 frames, 2 of 2 script events, 5 screenshots")
+    if(NOT out MATCHES "ran 300 frames, 2 of 2 script events, 4 screenshots")
       message(FATAL_ERROR "unexpected summary:\n${out}")
     endif()
     foreach(f 60 180 300)
@@ -118,7 +188,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endif()
 elseif(TARGET skyfront)
-  foreach(mode bad_keys play options)
+  foreach(mode bad_keys play options script_limits background stop_signals)
     add_test(NAME host_desktop_${mode}
       COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> -DASSETS=${CMAKE_SOURCE_DIR}/assets
               -DWORK=${CMAKE_BINARY_DIR}/host-desktop-${mode} -DMODE=${mode} -P ${CMAKE_CURRENT_LIST_FILE})

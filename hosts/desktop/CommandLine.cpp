@@ -9,10 +9,6 @@
 #include "progression/LevelupLayer.h"
 #include "shell/StateHash.h"
 
-#ifndef SKYFRONT_VERSION
-#define SKYFRONT_VERSION "0.0.0"
-#endif
-
 namespace skyfront {
 
 bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {

@@ -1,5 +1,7 @@
 #include "hosts/desktop/Recording.h"
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "shell/GameRuntime.h"
 #include "shell/StateHash.h"
@@ -20,6 +22,7 @@ bool Recorder::open(const std::string& path, long seed, int year, int month, int
     path_ = path;
     line("# Skyfront recording: play it back with 'skyfront --replay FILE' (add --headless for no window)");
     line(std::string("@build ") + kReplayBuildId);
+    line("@version " SKYFRONT_VERSION);
     line("@seed " + std::to_string(seed));
     char date[32];
     std::snprintf(date, sizeof date, "@date %04d-%02d-%02d", year, month, day);
@@ -40,6 +43,8 @@ void Recorder::line(const std::string& s) {
     if (!f_) return;
     std::fputs(s.c_str(), f_);
     std::fputc('\n', f_);
+    digest_.update(s);
+    digest_.update("\n");
 }
 
 void Recorder::writeProfile() {
@@ -79,9 +84,16 @@ void Recorder::focus(long frame, bool background) {
     event(e);
 }
 
+void Recorder::check(long frame) {
+    if (!f_) return;
+    line("@check " + std::to_string(frame) + " " + battleStateHashHex());
+}
+
 void Recorder::finish(long frame) {
     if (!f_) return;
     line("@end " + std::to_string(frame) + " " + battleStateHashHex());
+    // The digest covers every line before its own.
+    std::fprintf(f_, "@digest %s\n", digest_.hexDigest().c_str());
     const bool bad = std::fflush(f_) != 0 || std::ferror(f_);
     std::fclose(f_);
     f_ = nullptr;
@@ -92,7 +104,12 @@ void Recorder::finish(long frame) {
 bool loadReplay(const std::string& path, Replay& out, std::string& error) {
     out = Replay();
     Replay r;
-    if (!loadKeyScript(path, r.events, error, &r.header)) return false;
+    std::string text;
+    if (!readScriptFile(path, text, error)) return false;
+    if (!parseKeyScript(text, r.events, error, &r.header)) {
+        error = path + ": " + error;
+        return false;
+    }
     const ScriptHeader& h = r.header;
     auto missing = [&](const char* what) {
         error = path + ": not a complete recording (no '" + what + "' line)";
@@ -107,6 +124,11 @@ bool loadReplay(const std::string& path, Replay& out, std::string& error) {
     if (h.seed < 0) return missing("@seed");
     if (h.year == 0) return missing("@date");
     if (h.endFrame < 0) return missing("@end");
+    if (h.digest.empty()) return missing("@digest");
+    if (eng::Sha256::hex(std::string_view(text).substr(0, h.digestOffset)) != h.digest) {
+        error = path + ": changed after it was recorded (its '@digest' does not match its lines)";
+        return false;
+    }
     out = std::move(r);
     return true;
 }

@@ -178,14 +178,35 @@ void Session::tick() {
     if (eng::Director::instance().isAnimating()) runFrames(1);
     ++frame_;
     trace();
+    if (frame_ % kCheckEvery == 0) recorder_.check(frame_);
+    if (replaying()) checkReplay();
+}
+
+void Session::checkReplay() {
+    const auto& checks = replay_.header.checks;
+    while (nextCheck_ < checks.size() && checks[nextCheck_].first < frame_) ++nextCheck_;
+    if (nextCheck_ == checks.size() || checks[nextCheck_].first != frame_) return;
+    const std::uint64_t recorded = checks[nextCheck_++].second;
+    if (battleStateHash() != recorded && divergedAt_ < 0) {
+        divergedAt_ = frame_;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(recorded));
+        divergedHash_ = hex;
+    }
 }
 
 bool Session::done() const {
-    return (frameLimit_ >= 0 && frame_ >= frameLimit_) || eng::Director::instance().endRequested();
+    return (frameLimit_ >= 0 && frame_ >= frameLimit_) || divergedAt_ >= 0 ||
+           eng::Director::instance().endRequested();
 }
 
 int Session::replayVerdict() {
     const std::string now = battleStateHashHex();
+    if (divergedAt_ >= 0) {
+        std::printf("skyfront: replay %s: DIVERGED at frame %ld, the first check that differs: state hash %s, "
+                    "recorded %s\n", o_.replay.c_str(), divergedAt_, now.c_str(), divergedHash_.c_str());
+        return 3;
+    }
     char recorded[17];
     std::snprintf(recorded, sizeof recorded, "%016llx", static_cast<unsigned long long>(replay_.header.endHash));
     if (frame_ == replay_.header.endFrame && now == recorded) {

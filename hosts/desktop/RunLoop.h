@@ -101,6 +101,7 @@ private:
     int shots_ = 0;
     int lastScreen_ = 0;
     std::string visited_;
+    std::size_t nextCheck_ = 0;
     long divergedAt_ = -1; // the first replay check that differed
     std::string divergedHash_;
 };

@@ -1,6 +1,7 @@
 #include "hosts/desktop/StopSignals.h"
 
 #include <csignal>
+#include <cstdio>
 
 namespace skyfront::stopsignals {
 namespace {
@@ -25,6 +26,7 @@ bool requested() { return g_signal != 0; }
 void reraiseIfRequested() {
     const int sig = g_signal;
     if (!sig) return;
+    std::fflush(nullptr); // the default action does not flush what stdio still holds
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }

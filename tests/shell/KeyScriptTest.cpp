@@ -1,5 +1,9 @@
 // Key scripts for headless runs, and the press / release latch of the desktop host.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "battle/GameLayer.h"
 #include "shell/Global.h"
@@ -90,6 +94,57 @@ TEST(KeyScript, MissingFileIsAnError) {
     std::string err;
     EXPECT_FALSE(skyfront::loadKeyScript("/nonexistent/keys.txt", ev, err));
     EXPECT_NE(err.find("/nonexistent/keys.txt"), std::string::npos);
+}
+
+TEST(KeyScript, ErrorLinesQuoteAShortEscapedExcerpt) {
+    const std::string huge(10u << 20, 'K');
+    const struct {
+        std::string line;
+        std::string quoted; // what the error line shows of the bad token
+    } cases[] = {
+        {"10 \x1b[31mKeyEnter", "'\\x1B[31mKeyEnter'"},
+        {std::string("10 Key\0Enter", 12), "'Key\\x00Enter'"},
+        {"10 K\xC3\xA9y", "'K\\xC3\\xA9y'"},
+        {"10 touch \x07" "began 1 2", "'\\x07began'"},
+        {"12\x1b" "3 KeyEnter", "'12\\x1B3'"},
+        {"@assist god\\mode", "'god\\x5Cmode'"},
+        {"10 " + huge, "'KKKKKKKKKKKKKKKKKKKKKKKK...'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptEvent> ev;
+        std::string err;
+        EXPECT_FALSE(skyfront::parseKeyScript(c.line + "\n", ev, err));
+        EXPECT_NE(err.find(c.quoted), std::string::npos) << err;
+        EXPECT_LT(err.size(), 160u) << err;
+        for (unsigned char ch : err) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "raw byte " << int(ch) << " in " << err;
+    }
+}
+
+TEST(KeyScript, TheLoaderRefusesFoldersAndFilesPastTheLimit) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("skyfront-keyscript-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string text, err;
+    EXPECT_FALSE(skyfront::readScriptFile(dir.string(), text, err));
+    EXPECT_NE(err.find("is a folder"), std::string::npos) << err;
+    // Exactly the limit is read; one byte more is refused, and an endless file stops there.
+    const auto sized = [&](std::size_t n) {
+        const std::string path = (dir / ("s" + std::to_string(n))).string();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const std::string chunk(1u << 20, '#');
+        for (std::size_t left = n; left > 0; left -= std::min(left, chunk.size()))
+            std::fwrite(chunk.data(), 1, std::min(left, chunk.size()), f);
+        std::fclose(f);
+        return path;
+    };
+    EXPECT_TRUE(skyfront::readScriptFile(sized(skyfront::kMaxScriptBytes), text, err)) << err;
+    EXPECT_EQ(text.size(), skyfront::kMaxScriptBytes);
+    for (const std::string& path : {sized(skyfront::kMaxScriptBytes + 1), std::string("/dev/zero")}) {
+        EXPECT_FALSE(skyfront::readScriptFile(path, text, err)) << path;
+        EXPECT_NE(err.find("longer than 32 MB"), std::string::npos) << err;
+        EXPECT_TRUE(text.empty());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Records the battle's arrow methods.
