@@ -5,6 +5,7 @@
 
 #include "battle/BattleCommon.h"
 #include "battle/GameLayer.h"
+#include "engine/core/Saturate.h"
 #include "engine/actions/Action.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
@@ -133,7 +134,7 @@ void GameLayer::PL_hit(Vec2 from) {
         return;
     }
     GameSound::PlayEddects(3);
-    Lifenum = st.getInteger("Lifenum") - 1;
+    Lifenum = eng::satSub(st.getInteger("Lifenum"), 1);
     battle::setLabelNumber(lifeLabel, "%2d", Lifenum);
     st.setInteger("Lifenum", Lifenum);
     st.flush();
@@ -198,7 +199,7 @@ void GameLayer::PL_SW() {
 void GameLayer::levelup() {
     if (bossSeconds > 0 || (bossSeconds == 0 && bossFrames > 0)) {
         auto& st = eng::SettingsStore::instance();
-        if (st.getInteger("nowIndex") == LEVEL) st.setInteger("nowIndex", LEVEL + 1);
+        if (st.getInteger("nowIndex") == LEVEL) st.setInteger("nowIndex", eng::satAdd(LEVEL, 1));
         st.setInteger("jinbi_num", jinbi_num);
         st.flush();
     }

@@ -4,6 +4,7 @@
 #include "battle/BattleCommon.h"
 #include "battle/GameLayer.h"
 #include "battle/LiaoJi.h"
+#include "engine/core/Saturate.h"
 #include "engine/assets/Animation.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
@@ -51,7 +52,7 @@ void GameLayer::startBomb(bool fromItem) {
     }
     bombActive = true;
     if (!fromItem) {
-        DaZhao_num -= 1;
+        DaZhao_num = eng::satSub(DaZhao_num, 1);
         auto& st = eng::SettingsStore::instance();
         st.setInteger("DaZhao_num", DaZhao_num);
         st.flush();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/GameLayer.h"
+#include "engine/core/Saturate.h"
 #include "engine/store/SettingsStore.h"
 #include "shell/CFontNumber.h"
 #include "shell/GameSound.h"
@@ -42,8 +43,8 @@ void jinbiSprite::jinbiUpdate(float) {
     if (std::fabs(p.x - target.x) < 20 && std::fabs(p.y - target.y) < 20) {
         GameSound::PlayEddects(1);
         if (!STOP) {
-            jinbi_num += value;
-            g->coinsCollected += value;
+            jinbi_num = eng::satAdd(jinbi_num, value);
+            g->coinsCollected = eng::satAdd(g->coinsCollected, value);
             if (jinbiFont) jinbiFont->SetNumber(jinbi_num);
         }
         auto& st = eng::SettingsStore::instance();

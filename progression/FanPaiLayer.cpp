@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Saturate.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/director/Director.h"
 #include "engine/store/SettingsStore.h"
@@ -269,7 +270,7 @@ void FanPaiLayer::KJ_1() {
 void FanPaiLayer::relese_KJ_1(eng::Node* card) {
     // 1. The prize is safe in the store from here on.
     eng::SettingsStore& store = eng::SettingsStore::instance();
-    store.setInteger(skey::jinbi_num, store.getInteger(skey::jinbi_num) + prize);
+    store.setInteger(skey::jinbi_num, eng::satAdd(store.getInteger(skey::jinbi_num), prize));
     store.flush();
 
     // 2. The large card and its dim go.

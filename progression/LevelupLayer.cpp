@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "battle/GameLayer.h"
+#include "engine/core/Saturate.h"
 #include "engine/assets/Animation.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
@@ -40,7 +41,7 @@ std::string priceText(int price) {
 int LevelupLayer::topLevel(int row) { return row == 1 ? 9 : 5; }
 
 int LevelupLayer::priceOf(int row, int level) {
-    int index = row == 5 ? 10 + level : level;
+    int index = row == 5 ? eng::satAdd(10, level) : level;
     if (index < 0 || index >= 20) return 0;
     return LvUp_Money[index];
 }
@@ -257,12 +258,15 @@ void LevelupLayer::upgradeRow(int row) {
     }
     GameSound::PlayEddects(8);
     eng::SettingsStore& store = eng::SettingsStore::instance();
-    jinbi_num -= price;
-    store.setInteger(skey::jinbi_num, jinbi_num);
-    store.flush();
-    level += 1;
-    store.setInteger(kLevelKeys[row - 1], level);
-    store.flush();
+    {
+        eng::SettingsStore::Batch purchase(store); // the coins and the level, saved together
+        jinbi_num -= price;
+        store.setInteger(skey::jinbi_num, jinbi_num);
+        store.flush();
+        level += 1;
+        store.setInteger(kLevelKeys[row - 1], level);
+        store.flush();
+    }
     DLvUP();
     if (priceLabel[row - 1]) priceLabel[row - 1]->setString(priceText(priceOf(row, level)));
     if (jinbiFont1) jinbiFont1->SetNumber(jinbi_num);

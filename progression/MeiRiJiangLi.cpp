@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/Saturate.h"
 #include "engine/assets/Animation.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
@@ -156,36 +157,40 @@ void MeiRiJiangLi::enterClick() {
     // the stage select under the panel has just loaded them, so a stale copy in memory
     // can never write coins away.
     eng::SettingsStore& store = eng::SettingsStore::instance();
-    jinbi_num = store.getInteger(skey::jinbi_num);
-    DaZhao_num = std::max(store.getInteger(skey::DaZhao_num), 0);
-    Lifenum = store.getInteger(skey::Lifenum);
-    if (Lifenum == 0) Lifenum = 1;
-    const int s = store.getInteger(skey::continue_);
-    switch (s) {
-    case 0: jinbi_num += 500; break;
-    case 1: jinbi_num += 800; break;
-    case 2: Lifenum += 1; break;
-    case 3: DaZhao_num += 1; break;
-    case 4: Lifenum += 3; break;
-    case 5: DaZhao_num += 3; break;
-    default: break; // day 6 reached: nothing more
+    {
+        // The reward, the streak and the date, saved together.
+        eng::SettingsStore::Batch claim(store);
+        jinbi_num = store.getInteger(skey::jinbi_num);
+        DaZhao_num = std::max(store.getInteger(skey::DaZhao_num), 0);
+        Lifenum = store.getInteger(skey::Lifenum);
+        if (Lifenum == 0) Lifenum = 1;
+        const int s = store.getInteger(skey::continue_);
+        switch (s) {
+        case 0: jinbi_num = eng::satAdd(jinbi_num, 500); break;
+        case 1: jinbi_num = eng::satAdd(jinbi_num, 800); break;
+        case 2: Lifenum = eng::satAdd(Lifenum, 1); break;
+        case 3: DaZhao_num = eng::satAdd(DaZhao_num, 1); break;
+        case 4: Lifenum = eng::satAdd(Lifenum, 3); break;
+        case 5: DaZhao_num = eng::satAdd(DaZhao_num, 3); break;
+        default: break; // day 6 reached: nothing more
+        }
+        store.setInteger(skey::DaZhao_num, DaZhao_num);
+        store.setInteger(skey::jinbi_num, jinbi_num);
+        store.setInteger(skey::Lifenum, Lifenum);
+        store.flush();
+
+        // 5. The stage select's coin counter.
+        if (CanvasIndex == 2 && jinbiFont2) jinbiFont2->SetNumber(jinbi_num);
+
+        // 6. The streak and the date of this claim.
+        const eng::LocalDate today = eng::localDate();
+        store.setInteger(skey::continue_, std::min(eng::satAdd(s, 1), kMaxStreak));
+        store.setInteger(skey::year, today.year);
+        store.setInteger(skey::month, today.month);
+        store.setInteger(skey::day, today.day);
+        store.flush();
+        ENG_LOG("daily reward claimed: streak %d -> %d", s, std::min(eng::satAdd(s, 1), kMaxStreak));
     }
-    store.setInteger(skey::DaZhao_num, DaZhao_num);
-    store.setInteger(skey::jinbi_num, jinbi_num);
-    store.setInteger(skey::Lifenum, Lifenum);
-    store.flush();
-
-    // 5. The stage select's coin counter.
-    if (CanvasIndex == 2 && jinbiFont2) jinbiFont2->SetNumber(jinbi_num);
-
-    // 6. The streak and the date of this claim.
-    const eng::LocalDate today = eng::localDate();
-    store.setInteger(skey::continue_, std::min(s + 1, kMaxStreak));
-    store.setInteger(skey::year, today.year);
-    store.setInteger(skey::month, today.month);
-    store.setInteger(skey::day, today.day);
-    store.flush();
-    ENG_LOG("daily reward claimed: streak %d -> %d", s, std::min(s + 1, kMaxStreak));
 
     // 7. The notice; the panel closes when it ends.
     eng::Sprite* notice = picture("huoquchenggong.png");

@@ -79,11 +79,14 @@ void VIPLayer::enterClick() {
         return;
     }
     // 4. Buy, and show a fresh plane select with the success notice.
-    jinbi_num -= kPrice;
-    store.setInteger(skey::jinbi_num, jinbi_num);
-    store.flush();
-    B_VIPtanchu = true;
-    _huiYuan();
+    {
+        eng::SettingsStore::Batch purchase(store); // the coins and the membership, saved together
+        jinbi_num -= kPrice;
+        store.setInteger(skey::jinbi_num, jinbi_num);
+        store.flush();
+        B_VIPtanchu = true;
+        _huiYuan();
+    }
     eng::Director::instance().replaceScene(SelectScene::scene());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Saturate.h"
 #include "engine/store/SettingsStore.h"
 
 int jiemianID = screenid::none;
@@ -142,7 +143,7 @@ int readLEVEL() {
 }
 
 int nowIndex(int storedNowIndex, int level) {
-    return storedNowIndex == level ? level + 1 : storedNowIndex;
+    return storedNowIndex == level ? eng::satAdd(level, 1) : storedNowIndex;
 }
 
 void stageWon() {

@@ -1,6 +1,7 @@
 #include "engine/store/SettingsStore.h"
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <sqlite3.h>
@@ -27,16 +29,23 @@ struct SettingsStore::Checkpointer {
     std::condition_variable cv;
     bool kick = false, stop = false;
 
+    bool running = false; // a checkpoint is under way on the thread
+
     void run() {
+        // A connection learns that the file is in WAL mode only when it first reads it;
+        // until then a checkpoint through it finds no log and copies nothing.
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         std::unique_lock<std::mutex> lock(mu);
         for (;;) {
             cv.wait(lock, [this] { return kick || stop; });
             if (stop) return;
             kick = false;
+            running = true;
             lock.unlock();
-            int logFrames = 0, done = 0;
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             lock.lock();
+            running = false;
+            cv.notify_all();
         }
     }
     void ask() {
@@ -45,6 +54,13 @@ struct SettingsStore::Checkpointer {
             kick = true;
         }
         cv.notify_one();
+    }
+    // The thread fell behind a writer faster than real time: waits for its checkpoint to
+    // end, then copies the rest through `mainDb` so that the next flush restarts the log.
+    void copyHere(sqlite3* mainDb) {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait(lock, [this] { return !running; });
+        sqlite3_wal_checkpoint_v2(mainDb, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     }
     ~Checkpointer() {
         {
@@ -58,7 +74,14 @@ struct SettingsStore::Checkpointer {
 };
 
 namespace {
-constexpr int kCommitsPerCheckpoint = 100; // a few hundred WAL frames of this small table
+// Log frames (one page each, about 4 KB; a flush of this small table writes one or two)
+// after which the checkpoint thread is asked to copy the log into the file, and after
+// which a flush copies it itself because that thread fell behind (a battle run faster
+// than real time). The second bound keeps the log under about 800 KB.
+constexpr int kLogFramesToAsk = 32;
+constexpr int kLogFramesToCopyHere = 192;
+// A log restarted after a checkpoint is cut back to this size.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=524288";
 } // namespace
 
 
@@ -78,6 +101,17 @@ bool isRegularFile(const std::string& p, off_t* size = nullptr) {
     if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (size) *size = st.st_size;
     return true;
+}
+
+bool folderWritable(const std::string& file) {
+    std::string dir = std::filesystem::path(file).parent_path().string();
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
+}
+
+int clampToInt(sqlite3_int64 v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(v);
 }
 
 // Runs SQL without parameters (fixed statements only).
@@ -194,10 +228,28 @@ std::string SettingsStore::defaultPath() {
 
 namespace {
 
+// Reads every value of an open store into `cache`.
+bool readValues(sqlite3* db, std::map<std::string, int>& cache) {
+    std::string why;
+    if (checkStore(db, why) != OpenResult::Ok) return false;
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &q, nullptr) != SQLITE_OK) {
+        // A database with no table yet is an empty profile.
+        return std::string(sqlite3_errmsg(db)).find("no such table") != std::string::npos;
+    }
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(q, 0);
+        if (k) cache[reinterpret_cast<const char*>(k)] = clampToInt(sqlite3_column_int64(q, 1));
+    }
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE;
+}
+
 // Opens `path` as a store and reads every value into `cache`. On failure the connection
 // is closed and `why` says what went wrong.
-OpenResult openAndLoad(const std::string& path, sqlite3*& dbOut, std::map<std::string, int>& cache,
-                       std::string& why) {
+OpenResult openAndLoadOnce(const std::string& path, sqlite3*& dbOut, std::map<std::string, int>& cache,
+                           std::string& why) {
     dbOut = nullptr;
     cache.clear();
     off_t size = 0;
@@ -244,29 +296,22 @@ OpenResult openAndLoad(const std::string& path, sqlite3*& dbOut, std::map<std::s
             jm = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     }
     sqlite3_finalize(q);
-    if (!exec(db, "PRAGMA synchronous=NORMAL", &why) ||
+    if (jm != "wal" && !folderWritable(path)) {
+        // The log cannot be created beside the file: nothing could be saved here.
+        why = "its folder is read-only";
+        sqlite3_close(db);
+        return OpenResult::CannotCreate;
+    }
+    if (!exec(db, "PRAGMA synchronous=NORMAL", &why) || !exec(db, kJournalSizeLimit, &why) ||
         !exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
               &why)) {
         sqlite3_close(db);
         return OpenResult::CannotCreate;
     }
-    if (jm != "wal") ENG_WARN("settings store %s: write-ahead log unavailable (journal mode %s)", path.c_str(), jm.c_str());
-    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &q, nullptr);
-    if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return OpenResult::Invalid;
-    }
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(q, 0);
-        if (!k) continue;
-        sqlite3_int64 v = sqlite3_column_int64(q, 1);
-        if (v > INT32_MAX) v = INT32_MAX;
-        if (v < INT32_MIN) v = INT32_MIN;
-        cache[reinterpret_cast<const char*>(k)] = static_cast<int>(v);
-    }
-    sqlite3_finalize(q);
-    if (rc != SQLITE_DONE) {
+    if (jm != "wal")
+        ENG_WARN("settings store %s: write-ahead log unavailable (journal mode '%s'); saving uses a rollback journal",
+                 path.c_str(), jm.c_str());
+    if (!readValues(db, cache)) {
         why = sqlite3_errmsg(db);
         sqlite3_close(db);
         cache.clear();
@@ -276,9 +321,34 @@ OpenResult openAndLoad(const std::string& path, sqlite3*& dbOut, std::map<std::s
     return OpenResult::Ok;
 }
 
-// Reads the values of a store that cannot be written (a read-only folder), so that the
-// player's profile still shows while nothing can be saved.
-bool loadReadOnly(const std::string& path, std::map<std::string, int>& cache) {
+// openAndLoadOnce, without leaving behind an empty file of its own making when the
+// place could not take a store (a full disk): a later attempt then starts afresh.
+OpenResult openAndLoad(const std::string& path, sqlite3*& dbOut, std::map<std::string, int>& cache,
+                       std::string& why) {
+    const bool existed = pathExists(path), logExisted = pathExists(path + "-wal");
+    OpenResult r = openAndLoadOnce(path, dbOut, cache, why);
+    off_t size = 0;
+    if (r != OpenResult::Ok && !existed && isRegularFile(path, &size) && size == 0) {
+        ::unlink(path.c_str());
+        if (!logExisted) ::unlink((path + "-wal").c_str());
+        ::unlink((path + "-shm").c_str());
+    }
+    return r;
+}
+
+bool readWith(const std::string& name, int flags, std::map<std::string, int>& cache) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        ok = readValues(db, cache);
+    }
+    sqlite3_close(db);
+    if (!ok) cache.clear();
+    return ok;
+}
+
+std::string uriFor(const std::string& path, const char* query) {
     std::string uri = "file:";
     for (char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -289,24 +359,36 @@ bool loadReadOnly(const std::string& path, std::map<std::string, int>& cache) {
             uri += c;
         }
     }
-    uri += "?immutable=1";
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    std::string why;
-    bool ok = checkStore(db, why) == OpenResult::Ok;
-    sqlite3_stmt* q = nullptr;
-    if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &q, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            const unsigned char* k = sqlite3_column_text(q, 0);
-            if (k) cache[reinterpret_cast<const char*>(k)] = static_cast<int>(sqlite3_column_int64(q, 1));
-        }
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
+    return uri + query;
+}
+
+// Reads a copy of the store and its log in a private folder: opening the copy merges the
+// log there, and the original files stay exactly as they are.
+bool readPrivateCopy(const std::string& path, std::map<std::string, int>& cache) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string tmpl = (fs::temp_directory_path(ec) / "skyfront-store-XXXXXX").string();
+    if (ec || !::mkdtemp(tmpl.data())) return false;
+    const std::string copy = tmpl + "/profile.sqlite";
+    bool ok = fs::copy_file(path, copy, ec) && !ec && fs::copy_file(path + "-wal", copy + "-wal", ec) && !ec &&
+              readWith(copy, SQLITE_OPEN_READWRITE, cache);
+    fs::remove_all(tmpl, ec);
     return ok;
+}
+
+// Reads the values of a store that this game cannot write (a read-only place, or a
+// profile another game holds), so that the player's profile still shows. A log not yet
+// merged into the file is read in place, or from a private copy when the place does not
+// allow that; `note` says so when even that fails.
+bool loadForReading(const std::string& path, std::map<std::string, int>& cache, std::string& note) {
+    cache.clear();
+    if (readWith(path, SQLITE_OPEN_READONLY, cache)) return true;
+    off_t walSize = 0;
+    const bool unmergedLog = isRegularFile(path + "-wal", &walSize) && walSize > 0;
+    if (unmergedLog && readPrivateCopy(path, cache)) return true;
+    if (!readWith(uriFor(path, "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, cache)) return false;
+    if (unmergedLog) note = "; its log of recent saves cannot be read, so older values show";
+    return true;
 }
 
 // First "<path>.bad-<n>" not in use (neither it nor its journal files).
@@ -334,6 +416,18 @@ std::string moveAside(const std::string& path, std::string& why) {
 
 } // namespace
 
+int SettingsStore::onCommit(void* self, sqlite3* db, const char*, int logFrames) {
+    auto* store = static_cast<SettingsStore*>(self);
+    if (!store->checkpointer_ && logFrames >= kLogFramesToAsk) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    } else if (logFrames >= kLogFramesToCopyHere) {
+        store->checkpointer_->copyHere(db);
+    } else if (logFrames >= kLogFramesToAsk) {
+        store->checkpointer_->ask();
+    }
+    return SQLITE_OK;
+}
+
 void SettingsStore::startCheckpointer() {
     stopCheckpointer();
     if (!db_) return;
@@ -344,10 +438,12 @@ void SettingsStore::startCheckpointer() {
         mode = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     sqlite3_finalize(q);
     if (mode != "wal") return; // the log is not in use: nothing to checkpoint
-    if (!kHasThreads) return; // the main connection's automatic checkpoints stay on
+    // Replaces SQLite's automatic checkpoint (which would run inside a flush).
+    sqlite3_wal_hook(db_, &SettingsStore::onCommit, this);
+    if (!kHasThreads) return; // the commit hook checkpoints by itself
     sqlite3* c = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(c); // automatic checkpoints stay on in the main connection
+        sqlite3_close(c); // the commit hook checkpoints by itself
         return;
     }
     sqlite3_busy_timeout(c, 1000);
@@ -356,24 +452,49 @@ void SettingsStore::startCheckpointer() {
     Checkpointer* raw = cp.get();
     cp->thread = std::thread([raw] { raw->run(); });
     checkpointer_ = std::move(cp);
-    sqlite3_wal_autocheckpoint(db_, 0);
-    commitsSinceCheckpoint_ = 0;
 }
 
 void SettingsStore::stopCheckpointer() { checkpointer_.reset(); }
+
+void SettingsStore::closeConnection() {
+    stopCheckpointer(); // the last connection to close checkpoints what is left
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+SettingsStore::Batch::~Batch() {
+    if (s_.batchDepth_ > 0 && --s_.batchDepth_ == 0 && s_.batchFlushWanted_) {
+        s_.batchFlushWanted_ = false;
+        s_.flush();
+    }
+}
 
 bool SettingsStore::open(const std::string& path) {
     close();
     path_ = path;
     movedAside_.clear();
-    memoryOnly_ = false;
+    memoryOnly_ = lockedOut_ = retryOpen_ = false;
     flushFailedLogged_ = false;
     cache_.clear();
     dirty_.clear();
 
+    if (lock_.take(path) == ProfileLock::Result::InUse) {
+        lockedOut_ = memoryOnly_ = true;
+        std::string note;
+        loadForReading(path, cache_, note);
+        ENG_ERROR("settings store %s is in use by another running game; this game plays on a memory-only copy of "
+                  "its %zu values and saves nothing%s",
+                  path.c_str(), cache_.size(), note.c_str());
+        return false;
+    }
+    // Every way of starting memory-only below tries the file again at later flushes.
+    memoryOnly_ = retryOpen_ = true;
+    nextRetry_ = std::chrono::steady_clock::now() + retryInterval_;
+
     std::string why;
     OpenResult r = openAndLoad(path, db_, cache_, why);
     if (r == OpenResult::Ok) {
+        memoryOnly_ = retryOpen_ = false;
         startCheckpointer();
         return true;
     }
@@ -381,13 +502,13 @@ bool SettingsStore::open(const std::string& path) {
     cache_.clear();
 
     if (isRegularFile(path) && r != OpenResult::Busy) {
-        // A good store in a place we cannot write (a read-only folder): show its values
-        // and keep changes in memory; the file itself stays untouched.
-        if (r == OpenResult::CannotCreate && loadReadOnly(path, cache_)) {
-            memoryOnly_ = true;
+        // A good store in a place we cannot write (a read-only folder or file): show its
+        // values and keep changes in memory; the file itself stays untouched.
+        std::string note;
+        if (r == OpenResult::CannotCreate && loadForReading(path, cache_, note)) {
             ENG_ERROR("settings store %s cannot be written (%s); its %zu values are read but changes are kept "
-                      "in memory only",
-                      path.c_str(), why.c_str(), cache_.size());
+                      "in memory only%s",
+                      path.c_str(), why.c_str(), cache_.size(), note.c_str());
             return false;
         }
         cache_.clear();
@@ -401,6 +522,7 @@ bool SettingsStore::open(const std::string& path) {
                       path.c_str(), why.c_str(), aside.c_str());
             std::string why2;
             if (openAndLoad(path, db_, cache_, why2) == OpenResult::Ok) {
+                memoryOnly_ = retryOpen_ = false;
                 startCheckpointer();
                 return true;
             }
@@ -411,22 +533,59 @@ bool SettingsStore::open(const std::string& path) {
             why += "; it could not be moved aside: " + moveWhy;
         }
     }
-    memoryOnly_ = true;
-    ENG_ERROR("cannot open or create the settings store %s (%s); settings are kept in memory only and will "
-              "not be saved",
+    ENG_ERROR("cannot open or create the settings store %s (%s); settings are kept in memory only until "
+              "it can be written",
               path.c_str(), why.c_str());
     return false;
 }
 
+bool SettingsStore::reopen() {
+    if (!retryOpen_ || lockedOut_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRetry_) return false;
+    nextRetry_ = now + retryInterval_;
+    if (!lock_.held() && lock_.take(path_) == ProfileLock::Result::InUse) {
+        lockedOut_ = true;
+        retryOpen_ = false;
+        ENG_ERROR("settings store %s: another running game took this profile meanwhile; %zu changes stay in "
+                  "memory and are not saved",
+                  path_.c_str(), dirty_.size());
+        return false;
+    }
+    std::map<std::string, int> onFile;
+    std::string why;
+    sqlite3* db = nullptr;
+    if (openAndLoad(path_, db, onFile, why) != OpenResult::Ok) return false;
+    db_ = db;
+    memoryOnly_ = retryOpen_ = false;
+    // What the game holds wins; keys only the file knows join the cache.
+    for (const auto& [key, value] : cache_) {
+        auto it = onFile.find(key);
+        if (it == onFile.end() || it->second != value) dirty_.insert(key);
+    }
+    for (const auto& [key, value] : onFile) cache_.emplace(key, value);
+    startCheckpointer();
+    // After a failed save, the flush says "saving works again" once it has.
+    if (!flushFailedLogged_)
+        ENG_LOG("settings store %s can be written again; saving the %zu values the game changed", path_.c_str(),
+                dirty_.size());
+    return true;
+}
+
 void SettingsStore::close() {
+    batchDepth_ = 0;
+    batchFlushWanted_ = false;
+    if (retryOpen_ && !dirty_.empty()) {
+        nextRetry_ = {}; // one last try at quitting
+        flush();
+    }
     if (db_) {
         if (!flush() && !dirty_.empty())
             ENG_ERROR("settings store %s closed with %zu unsaved values", path_.c_str(), dirty_.size());
-        stopCheckpointer(); // the last connection to close checkpoints what is left
-        sqlite3_close(db_);
-        db_ = nullptr;
+        closeConnection();
     }
-    memoryOnly_ = false;
+    lock_.release();
+    memoryOnly_ = lockedOut_ = retryOpen_ = false;
 }
 
 int SettingsStore::getInteger(const std::string& key, int defaultValue) const {
@@ -446,27 +605,16 @@ void SettingsStore::setInteger(const std::string& key, int value) {
     dirty_.insert(key);
 }
 
-bool SettingsStore::flush() {
-    if (dirty_.empty()) return true;
-    if (!db_) {
-        if (!flushFailedLogged_) {
-            flushFailedLogged_ = true;
-            ENG_WARN("settings not saved: no store file is open%s", memoryOnly_ ? " (memory only)" : "");
-        }
-        return false;
-    }
-    std::string why;
+bool SettingsStore::writeDirty(std::string& why, int& code) {
+    code = SQLITE_OK;
     bool ok = exec(db_, "BEGIN IMMEDIATE", &why);
     sqlite3_stmt* st = nullptr;
-    if (ok) {
-        int rc = sqlite3_prepare_v2(db_,
-                                    "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                    -1, &st, nullptr);
-        if (rc != SQLITE_OK) {
-            ok = false;
-            why = sqlite3_errmsg(db_);
-        }
+    if (ok && sqlite3_prepare_v2(db_,
+                                 "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &st, nullptr) != SQLITE_OK) {
+        ok = false;
+        why = sqlite3_errmsg(db_);
     }
     if (ok) {
         for (const std::string& key : dirty_) {
@@ -478,31 +626,49 @@ bool SettingsStore::flush() {
                 break;
             }
             sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
         }
     }
     sqlite3_finalize(st);
     if (ok) ok = exec(db_, "COMMIT", &why);
     if (!ok) {
+        code = sqlite3_extended_errcode(db_);
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
-        if (!flushFailedLogged_) {
-            flushFailedLogged_ = true;
-            ENG_ERROR("settings store %s: saving %zu values failed (%s); they are kept and saving is retried",
-                      path_.c_str(), dirty_.size(), why.c_str());
+    }
+    return ok;
+}
+
+bool SettingsStore::flush() {
+    if (batchDepth_ > 0) {
+        batchFlushWanted_ = true;
+        return true;
+    }
+    if (dirty_.empty()) return true;
+    if (!db_ && !reopen()) return false; // memory only: the start said so in its line
+    std::string why;
+    int code = SQLITE_OK;
+    if (writeDirty(why, code)) {
+        if (flushFailedLogged_) {
+            flushFailedLogged_ = false;
+            ENG_LOG("settings store %s: saving works again", path_.c_str());
         }
-        return false;
+        dirty_.clear();
+        ++commits_;
+        return true;
     }
-    if (flushFailedLogged_) {
-        flushFailedLogged_ = false;
-        ENG_LOG("settings store %s: saving works again", path_.c_str());
+    if (!flushFailedLogged_) {
+        flushFailedLogged_ = true;
+        ENG_ERROR("settings store %s: saving %zu values failed (%s); they are kept and saving is retried",
+                  path_.c_str(), dirty_.size(), why.c_str());
     }
-    dirty_.clear();
-    ++commits_;
-    if (checkpointer_ && ++commitsSinceCheckpoint_ >= kCommitsPerCheckpoint) {
-        commitsSinceCheckpoint_ = 0;
-        checkpointer_->ask();
+    // Another connection's lock passes by itself. Anything else (no space, an I/O error,
+    // a place gone read-only) gets a fresh connection at a later flush.
+    const int base = code & 0xff;
+    if (base != SQLITE_BUSY && base != SQLITE_LOCKED) {
+        closeConnection();
+        memoryOnly_ = retryOpen_ = true;
+        nextRetry_ = std::chrono::steady_clock::now() + retryInterval_;
     }
-    return true;
+    return false;
 }
 
 } // namespace eng
