@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/store/SettingsStore.h"
-#include "hosts/desktop/StopSignals.h"
 #include "shell/GameRuntime.h"
 #include "shell/Globals.h"
 #include "shell/HostInput.h"

@@ -25,7 +25,6 @@
 // frame callback while !s.done(), and s.finish() at the end.
 // Nothing here uses SDL.
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
