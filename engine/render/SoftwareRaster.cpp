@@ -269,6 +269,41 @@ void scanConvex(const Target& t, const Vertex* p, int n, SpanFn&& fn) {
     }
 }
 
+bool g_rectanglePath = true;
+
+// True for an axis-aligned rectangle given corner by corner (either way round).
+inline bool isUprightRectangle(const Vertex* p) {
+    return (p[0].y == p[1].y && p[2].y == p[3].y && p[1].x == p[2].x && p[3].x == p[0].x) ||
+           (p[0].x == p[1].x && p[2].x == p[3].x && p[1].y == p[2].y && p[3].y == p[0].y);
+}
+
+// scanConvex for an upright rectangle: the same rows and the same spans (its sides are
+// vertical edges, whose x is the same on every row), without tracing the edges per row.
+template <class SpanFn>
+void scanRectangle(const Target& t, const Vertex* p, SpanFn&& fn) {
+    double xmin = p[0].x, xmax = p[0].x, ymin = p[0].y, ymax = p[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return;
+        xmin = std::min<double>(xmin, p[i].x);
+        xmax = std::max<double>(xmax, p[i].x);
+        ymin = std::min<double>(ymin, p[i].y);
+        ymax = std::max<double>(ymax, p[i].y);
+    }
+    const int x0 = ceilClamped(xmin - 0.5, t.clipX0, t.clipX1);
+    const int x1 = ceilClamped(xmax - 0.5, t.clipX0, t.clipX1);
+    if (x0 >= x1) return;
+    const int y0 = ceilClamped(ymin - 0.5, t.clipY0, t.clipY1);
+    const int y1 = ceilClamped(ymax - 0.5, t.clipY0, t.clipY1);
+    for (int y = y0; y < y1; ++y) fn(y, x0, x1);
+}
+
+// The rows of a convex polygon, upright rectangles by the short way.
+template <class SpanFn>
+void scanShape(const Target& t, const Vertex* p, int n, SpanFn&& fn) {
+    if (n == 4 && g_rectanglePath && isUprightRectangle(p)) scanRectangle(t, p, fn);
+    else scanConvex(t, p, n, fn);
+}
+
 // Texture coordinates walk in 32.32 fixed point. Coordinates (limit 2^24) and steps per
 // pixel (limit 2^16) are bounded so that a whole span stays inside 64 bits.
 constexpr double kOne = 4294967296.0;
@@ -315,7 +350,7 @@ void texturedConvex(const Target& t, const Vertex* p, int n, const Image& img, c
     const int64_t du = toFixed(map.dudx, kStepLimit), dv = toFixed(map.dvdx, kStepLimit);
     const uint32_t* tex = img.data();
     const std::ptrdiff_t tw = img.w;
-    scanConvex(t, p, n, [&](int y, int x0, int x1) {
+    scanShape(t, p, n, [&](int y, int x0, int x1) {
         uint32_t* d = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride + x0;
         const int cnt = x1 - x0;
         const double xc = x0 + 0.5 - map.ox, yc = y + 0.5 - map.oy;
@@ -392,7 +427,7 @@ void solidQuad(const Target& t, const Vertex* q, uint32_t s, const B& blend) {
         else spanFetch(d, x1 - x0, [s] { return s; }, blend);
     };
     if (isParallelogram(q)) {
-        scanConvex(t, q, 4, span);
+        scanShape(t, q, 4, span);
         return;
     }
     const Vertex first[3] = {q[0], q[1], q[3]}, second[3] = {q[1], q[2], q[3]};
@@ -480,6 +515,8 @@ void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B c, B
     else if (additive) texturedQuad(t, q, *img, BlendOp<true, true>{c});
     else texturedQuad(t, q, *img, BlendOp<false, true>{c});
 }
+
+void setRectanglePath(bool on) { g_rectanglePath = on; }
 
 void fillRect(const Target& t, int x0, int y0, int x1, int y1, Color3B c) {
     if (!t.pixels) return;

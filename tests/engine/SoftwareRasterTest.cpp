@@ -82,6 +82,17 @@ Quad turned(Vec2 c, float w, float h, float deg) {
     return quadOf(at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2));
 }
 
+// A w x h target over `px`, clipped to the whole of it.
+raster::Target targetOver(std::vector<uint32_t>& px, int w, int h) {
+    raster::Target t;
+    t.pixels = px.data();
+    t.w = w;
+    t.h = h;
+    t.stride = w;
+    t.setClip(0, 0, w, h);
+    return t;
+}
+
 class SoftwareRasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -304,12 +315,7 @@ TEST(SoftwareRasterBlendTest, BlendModesFollowTheirFormulas) {
             std::vector<uint32_t> px(16 * 2);
             const uint32_t dst = c.dst.r | (c.dst.g << 8) | (c.dst.b << 16) | (uint32_t(c.dst.a) << 24);
             std::fill(px.begin(), px.end(), dst);
-            raster::Target t;
-            t.pixels = px.data();
-            t.w = 16;
-            t.h = 2;
-            t.stride = 16;
-            t.setClip(0, 0, 16, 2);
+            const raster::Target t = targetOver(px, 16, 2);
             const raster::Vertex q[4] = {{2, 1, 0, 4}, {2.0f + n, 1, 4, 4}, {2.0f + n, 0, 4, 0}, {2, 0, 0, 0}};
             raster::drawQuad(t, q, img.get(), c.colour, c.additive ? raster::Blend::Additive : raster::Blend::Normal);
             for (int x = 0; x < 16; ++x) {
@@ -343,6 +349,66 @@ TEST_F(SoftwareRasterTest, HugeAndBrokenShapesStayInsideTheDesignArea) {
         for (int x : {0, 512, 1023}) EXPECT_EQ(r->pixel(x, y), (Color4B{0, 0, 0, 255})) << x << "," << y;
     for (int y : {96, 400, 671})
         for (int x : {0, 512, 1023}) EXPECT_EQ(r->pixel(x, y), (Color4B{100, 0, 128, 255})) << x << "," << y;
+}
+
+// Upright quads go the short way (rows of a rectangle); every case must give the very
+// pixels the general edge walk gives: scaled, mirrored, turned frames, fractional
+// corners, clipped, tinted and additive.
+TEST(SoftwareRasterRectangleTest, UprightQuadsMatchTheGeneralPathExactly) {
+    SDL_Surface* ts = coordinateSurface(64, 48);
+    for (int y = 0; y < 48; ++y) // a translucent band and a clear corner
+        for (int x = 0; x < 64; ++x) {
+            auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ts->pixels) + y * ts->pitch) + x;
+            if (y >= 20 && y < 30) *p = (*p & 0x00FFFFFF) | (static_cast<Uint32>(8 + 24 * (x % 10)) << 24);
+            if (x < 6 && y < 6) *p &= 0x00FFFFFF;
+        }
+    std::unique_ptr<raster::Image> img(raster::Image::fromSurface(ts));
+    SDL_FreeSurface(ts);
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;   // screen corners: (x0, y0) shows texel corner (u0, v0)
+        float u0, v0, u1, v1;
+        bool turnedFrame;       // the texture runs across the quad (a rotated sheet frame)
+        Color4B colour;
+        bool additive;
+    } cases[] = {
+        {"unscaled on whole pixels", 10, 5, 74, 53, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+        {"unscaled at fractions", 10.3f, 5.7f, 74.3f, 53.7f, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+        {"scaled up", 3.2f, 1.1f, 150.9f, 99.4f, 2, 3, 50, 40, false, {255, 255, 255, 255}, false},
+        {"scaled down", 20.5f, 8, 43.25f, 25.6f, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+        {"mirrored both ways", 90.6f, 70.2f, 26.6f, 22.2f, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+        {"turned frame", 40, 10, 88, 74, 0, 0, 64, 48, true, {255, 255, 255, 255}, false},
+        {"cut by the clip", -30.5f, -12.25f, 140.5f, 150.75f, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+        {"tinted and faded", 12.4f, 9.9f, 100.1f, 61.3f, 0, 0, 64, 48, false, {200, 90, 255, 170}, false},
+        {"additive", 7.5f, 3.5f, 71.5f, 51.5f, 0, 0, 64, 48, false, {255, 255, 255, 255}, true},
+        {"additive tinted", 7.7f, 3.2f, 99.5f, 51.5f, 0, 0, 64, 48, false, {30, 255, 120, 200}, true},
+        {"thinner than a pixel", 5.2f, 5, 5.6f, 60, 0, 0, 64, 48, false, {255, 255, 255, 255}, false},
+    };
+    auto draw = [&](const Case& c, bool rectanglePath) {
+        std::vector<uint32_t> px(128 * 100);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        raster::Target t = targetOver(px, 128, 100);
+        t.setClip(2, 1, 120, 96);
+        raster::Vertex q[4] = {{c.x0, c.y1, c.u0, c.v1}, {c.x1, c.y1, c.u1, c.v1}, {c.x1, c.y0, c.u1, c.v0},
+                               {c.x0, c.y0, c.u0, c.v0}};
+        if (c.turnedFrame) // the same corners, texture coordinates moved round by one
+            q[0] = {c.x0, c.y1, c.u0, c.v0}, q[1] = {c.x1, c.y1, c.u0, c.v1}, q[2] = {c.x1, c.y0, c.u1, c.v1},
+            q[3] = {c.x0, c.y0, c.u1, c.v0};
+        raster::setRectanglePath(rectanglePath);
+        raster::drawQuad(t, q, img.get(), c.colour, c.additive ? raster::Blend::Additive : raster::Blend::Normal);
+        raster::drawQuad(t, q, nullptr, {40, 50, 60, 90}, raster::Blend::Normal); // solid over it
+        raster::setRectanglePath(true);
+        return px;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> fast = draw(c, true), general = draw(c, false);
+        int differ = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != general[i] && !differ++)
+                ADD_FAILURE() << "first difference at " << i % 128 << "," << i / 128;
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 } // namespace
