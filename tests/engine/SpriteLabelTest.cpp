@@ -10,6 +10,7 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Labels.h"
+#include "tests/support/TestTempDir.h"
 
 using namespace eng;
 using engtest::EngineTest;
@@ -161,8 +162,7 @@ TEST_F(SpriteTest, FramesByNameAndMissingPictures) {
 
 TEST_F(SpriteTest, LabelAtlasDrawsCellsOfTheStrip) {
     // A strip of ten 10 x 20 cells for '0'..'9', cell i filled with grey level 20 * (i + 1).
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "skyfront-enga-atlas";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testsupport::freshTestDir("atlas");
     SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, 100, 20, 32, SDL_PIXELFORMAT_RGBA32);
     for (int i = 0; i < 10; ++i) {
         uint8_t v = static_cast<uint8_t>(20 * (i + 1));

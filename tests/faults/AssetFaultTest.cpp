@@ -19,6 +19,7 @@
 #include "shell/GameRuntime.h"
 #include "shell/Globals.h"
 #include "shell/KeyEntries.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 
@@ -79,11 +80,7 @@ protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         eng::setFixedDate({2026, 12, 23});
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("skyfront-faults-") + info->name());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestDir("faults");
         assets_ = dir_ / "assets";
         fs::copy(fs::path(SKYFRONT_SOURCE_DIR) / "assets", assets_, fs::copy_options::recursive);
     }

@@ -22,6 +22,7 @@
 #include "shell/KeyScript.h"
 #include "shell/StateHash.h"
 #include "shell/TestAssist.h"
+#include "tests/support/TestTempDir.h"
 
 using skyfront::ScriptEvent;
 using skyfront::ScriptHeader;
@@ -138,11 +139,7 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogQuiet(true);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("skyfront-replay-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::freshTestDir("replay");
         start(1);
     }
     void TearDown() override {

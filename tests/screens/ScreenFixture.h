@@ -18,6 +18,7 @@
 #include "shell/Global.h"
 #include "shell/Globals.h"
 #include "shell/KeyEntries.h"
+#include "tests/support/TestTempDir.h"
 
 class ScreenFixture : public ::testing::Test {
 protected:
@@ -33,12 +34,7 @@ protected:
         eng::setLogQuiet(true);
         eng::setFixedDate({2026, 12, 23});
         eng::seedRandom(7);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("skyfront-screens-") + info->test_suite_name() + "-" + info->name());
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::freshTestDir("screens");
         skyfront::RuntimeOptions o;
         o.assetDir = std::string(SKYFRONT_SOURCE_DIR) + "/assets";
         o.storePath = (dir_ / "profile.sqlite").string();

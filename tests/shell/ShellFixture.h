@@ -14,6 +14,7 @@
 #include "engine/store/SettingsStore.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
+#include "tests/support/TestTempDir.h"
 
 inline std::string shellAssetDir() {
     if (const char* env = std::getenv("SKYFRONT_ASSETS"); env && *env) return env;
@@ -26,11 +27,7 @@ protected:
         eng::setLogQuiet(true);
         eng::clearLogHistory();
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() /
-               ("skyfront-shell-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestDir("shell");
         storePath_ = (dir_ / "profile.sqlite").string();
         eng::FileUtils::instance().setAssetRoot(shellAssetDir());
         eng::SettingsStore::instance().open(storePath_);
