@@ -1,23 +1,11 @@
 #include "progression/RewardKit.h"
 
-#include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 
 namespace progression {
 
-eng::Sprite* picture(const std::string& name) {
-    eng::Sprite* s = nullptr;
-    if (eng::SpriteFrameCache::instance().hasFrame(name))
-        s = eng::Sprite::createWithSpriteFrameName(name);
-    else
-        s = eng::Sprite::create(name);
-    if (!s) {
-        ENG_WARN("picture missing, nothing drawn in its place: %s", name.c_str());
-        s = eng::Sprite::create();
-    }
-    return s;
-}
+eng::Sprite* picture(const std::string& name) { return eng::Sprite::createWithFrameOrFile(name); }
 
 eng::MenuItemSprite* button(const std::string& name, eng::MenuItem::Handler h, float pressedScale) {
     eng::MenuItemSprite* item =

@@ -18,9 +18,8 @@ namespace progression {
 inline constexpr int kButtonPriority = eng::Menu::kDefaultPriority - 2;
 inline constexpr int kCoverPriority = eng::Menu::kDefaultPriority - 1;
 
-// A sprite of the named picture: a frame of a loaded sheet when one has that name, else
-// the picture file. A missing picture logs one line and gives an empty sprite, so the
-// screen still builds and plays.
+// The named picture (eng::Sprite::createWithFrameOrFile): never null; a missing one is
+// logged once and drawn as nothing, so the screen still builds and plays.
 eng::Sprite* picture(const std::string& name);
 
 // A menu item with one picture for every state (the pressed image optionally scaled

@@ -1,24 +1,11 @@
 #include "screens/ScreenKit.h"
 
-#include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 
 namespace screens {
 
-eng::Sprite* picture(const std::string& name) {
-    eng::Sprite* s = nullptr;
-    if (eng::SpriteFrameCache::instance().hasFrame(name))
-        s = eng::Sprite::createWithSpriteFrameName(name);
-    else
-        s = eng::Sprite::create(name);
-    if (!s) {
-        // The asset caches have logged the missing picture once; a screen built again
-        // (or a button's three states) must not repeat it.
-        s = eng::Sprite::create();
-    }
-    return s;
-}
+eng::Sprite* picture(const std::string& name) { return eng::Sprite::createWithFrameOrFile(name); }
 
 eng::MenuItemSprite* button(const std::string& name, eng::MenuItem::Handler h) {
     return eng::MenuItemSprite::create(picture(name), picture(name), picture(name), std::move(h));

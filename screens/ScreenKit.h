@@ -10,9 +10,8 @@
 
 namespace screens {
 
-// A sprite of the named picture: a frame of a loaded sheet when one has that name, else
-// the picture file. When neither exists the engine logs the miss and an empty sprite
-// stands in, so the screen still builds and plays.
+// The named picture (eng::Sprite::createWithFrameOrFile): never null; a missing one is
+// logged once and drawn as nothing, so the screen still builds and plays.
 eng::Sprite* picture(const std::string& name);
 
 // A menu item showing `name` in all three states.

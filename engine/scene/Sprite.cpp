@@ -35,6 +35,10 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
 }
+Sprite* Sprite::createWithFrameOrFile(const std::string& name) {
+    Sprite* s = SpriteFrameCache::instance().hasFrame(name) ? createWithSpriteFrameName(name) : create(name);
+    return s ? s : create();
+}
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* f) {
     return make<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(f); });
 }

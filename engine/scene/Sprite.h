@@ -13,6 +13,10 @@ public:
     static Sprite* create(const std::string& file);        // whole picture; null if missing
     static Sprite* create(const std::string& file, const Rect& rect);
     static Sprite* createWithSpriteFrameName(const std::string& name); // null if missing
+    // A picture by name: the sheet frame of that name when one is loaded, else the file.
+    // Never null: a missing picture gives an empty sprite (the asset caches log the name
+    // once, however often a screen asks for it).
+    static Sprite* createWithFrameOrFile(const std::string& name);
     static Sprite* createWithSpriteFrame(SpriteFrame* f);
     static Sprite* createWithTexture(Texture2D* t);
     static Sprite* createWithTexture(Texture2D* t, const Rect& rect);

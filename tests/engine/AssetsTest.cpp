@@ -84,6 +84,26 @@ TEST_F(AssetsTest, TextureLoadsOnceAsRgbaAndMissingLogsOnce) {
     EXPECT_EQ(tc.textureForKey("npc/sheet.png"), t); // the cache keeps it alive
 }
 
+// A picture by name is the loaded frame of that name, else the file; a missing one is an
+// empty sprite however often it is asked for, with one log line.
+TEST_F(AssetsTest, PictureByNameIsTheFrameElseTheFileElseEmpty) {
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("npc/oldform.plist"));
+    Sprite* frame = Sprite::createWithFrameOrFile("old.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), TextureCache::instance().textureForKey("npc/oldform.png"));
+    EXPECT_EQ(frame->getTextureRect(), Rect(0, 16, 8, 4));
+    Sprite* file = Sprite::createWithFrameOrFile("npc/sheet.png");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getTexture(), TextureCache::instance().textureForKey("npc/sheet.png"));
+    for (int i = 0; i < 3; ++i) {
+        Sprite* none = Sprite::createWithFrameOrFile("npc/gone.png");
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(none->getTexture(), nullptr);
+    }
+    EXPECT_EQ(engtest::logLinesWith("missing picture: npc/gone.png"), 1);
+    EXPECT_EQ(logWarningCount(), 1);
+}
+
 TEST_F(AssetsTest, ParsesModernFormWithRotatedFrame) {
     PlistSheet sheet;
     std::string err;
