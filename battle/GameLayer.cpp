@@ -431,20 +431,7 @@ bool GameLayer::init() {
         st.setInteger(skey::Lifenum, 1);
         st.flush();
     }
-    auto* font = new CFontNumber();
-    if (font->InitAttribute("WinOrLoseLayer/shuzi.png")) {
-        font->cellWidth = 21;
-        font->cellHeight = 26;
-        font->setAnchorPoint(Vec2(0.5f, 0));
-        font->setPosition(231, 690);
-        font->SetNumber(jinbi_num);
-        addChild(font, 5);
-        jinbiFont = font;
-    } else {
-        ENG_WARN("battle: coin counter picture missing");
-        jinbiFont = nullptr;
-    }
-    font->release(); // the layer holds it now (or it is gone)
+    jinbiFont = CFontNumber::addCoinCounter(this, "battle", Vec2(231, 690), 5, jinbi_num);
     lifeLabel = eng::LabelAtlas::create("", "WinOrLoseLayer/shuzi.png", 21, 26, '0');
     if (lifeLabel) {
         battle::setLabelNumber(lifeLabel, "%2d", Lifenum);

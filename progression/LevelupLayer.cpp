@@ -104,16 +104,7 @@ bool LevelupLayer::init() {
     bottom->setPosition(640, 108);
     addChild(bottom, 0);
 
-    auto* coins = new CFontNumber();
-    coins->InitAttribute("WinOrLoseLayer/shuzi.png");
-    coins->cellWidth = 21;
-    coins->cellHeight = 26;
-    coins->setAnchorPoint({0.5f, 0});
-    coins->setPosition(561, 611);
-    addChild(coins, 5);
-    coins->release();
-    jinbiFont1 = coins;
-    jinbiFont1->SetNumber(jinbi_num);
+    jinbiFont1 = CFontNumber::addCoinCounter(this, "upgrades", {561, 611}, 5, jinbi_num);
 
     for (int r = 1; r <= kRows; ++r) {
         eng::LabelAtlas* label =

@@ -120,21 +120,11 @@ bool HelloWorld::init() {
     buildLevelPanel();
 
     // 10. The coin counter (kept hidden; the daily reward refreshes it).
-    coinCounter = new CFontNumber();
-    if (coinCounter->InitAttribute("WinOrLoseLayer/shuzi.png")) {
-        coinCounter->cellWidth = 21;
-        coinCounter->cellHeight = 26;
-        coinCounter->setAnchorPoint(Vec2(0.5f, 0));
-        coinCounter->setPosition(100, 660);
+    coinCounter = CFontNumber::addCoinCounter(this, "stage select", Vec2(100, 660), 5, 0);
+    jinbiFont2 = coinCounter;
+    if (coinCounter) {
         coinCounter->setVisible(false);
-        addChild(coinCounter, 5);
-        coinCounter->release(); // the screen holds it now
-        jinbiFont2 = coinCounter;
         jinbi_scurr();
-    } else {
-        ENG_WARN("stage select: coin counter picture missing; the counter is left out");
-        coinCounter->release();
-        coinCounter = nullptr;
     }
 
     // 11. Lives and bombs, cleaned up and written back.

@@ -11,6 +11,22 @@ CFontNumber* CFontNumber::FontNumber(const char* file) {
     return f;
 }
 
+CFontNumber* CFontNumber::addCoinCounter(eng::Node* parent, const char* screen, eng::Vec2 pos, int z, int value) {
+    CFontNumber* font = FontNumber("WinOrLoseLayer/shuzi.png");
+    if (!font) {
+        ENG_WARN("%s: coin counter picture missing; the counter is left out", screen);
+        return nullptr;
+    }
+    font->cellWidth = 21;
+    font->cellHeight = 26;
+    font->setAnchorPoint(eng::Vec2(0.5f, 0));
+    font->setPosition(pos);
+    font->SetNumber(value);
+    parent->addChild(font, z);
+    font->release(); // the parent holds it now
+    return font;
+}
+
 bool CFontNumber::InitAttribute(const char* file) {
     // A zero-size widget: its anchor then moves nothing and the digits are placed
     // purely by SetNumber.

@@ -18,6 +18,11 @@ public:
     // Allocates a widget and sets it up from `file`; null if that fails. The result is
     // not autoreleased: the caller holds its one reference.
     static CFontNumber* FontNumber(const char* file);
+    // A screen's coin counter: the "WinOrLoseLayer/shuzi.png" digits in 21 x 26 cells,
+    // anchored at its bottom centre on `pos`, showing `value`, added to `parent` at `z`
+    // (which holds it). Null, with a log line naming `screen`, when the digit strip is
+    // missing: the screen goes on without a counter.
+    static CFontNumber* addCoinCounter(eng::Node* parent, const char* screen, eng::Vec2 pos, int z, int value);
     // Builds the ten digit sprites from `file`, measures the cell size and shows 0.
     // False when the picture cannot be loaded.
     bool InitAttribute(const char* file);

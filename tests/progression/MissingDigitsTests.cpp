@@ -54,7 +54,8 @@ TEST_F(MissingDigitsTest, UpgradeScreenWithoutItsStripStillBuysAndLeaves) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(jiemianID, screenid::upgrade);
     for (int r = 0; r < 5; ++r) EXPECT_EQ(l->priceLabel[r], nullptr) << r;
-    EXPECT_TRUE(logged("shuzi.png"));
+    EXPECT_EQ(jinbiFont1, nullptr) << "no coin counter without its digits";
+    EXPECT_TRUE(logged("upgrades: coin counter picture missing"));
     press(HostKey::Enter); // the first row is bought without a price label to refresh
     frames(1);
     EXPECT_EQ(HL_LV, 1);
