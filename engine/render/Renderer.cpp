@@ -542,7 +542,7 @@ void WindowRenderer::endFrame() {
 
 // ---------------- OffscreenRenderer ----------------
 
-OffscreenRenderer* OffscreenRenderer::create(int w, int h) {
+OffscreenRenderer* OffscreenRenderer::create(int w, int h, Drawing how) {
     if (w <= 0 || h <= 0) return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -558,6 +558,7 @@ OffscreenRenderer* OffscreenRenderer::create(int w, int h) {
     }
     auto* o = new OffscreenRenderer(r, s, w, h);
     o->impl_->ownsRenderer = true;
+    if (how == Drawing::SdlGeometry) return o;
     // Drawn by our rasteriser (the surface needs no locking); the SDL renderer stays for
     // callers of sdl() but draws nothing.
     o->impl_->rasterise = true;

@@ -93,8 +93,12 @@ private:
 
 class OffscreenRenderer : public Renderer {
 public:
+    // How an offscreen renderer fills its surface: our rasteriser, or SDL's software
+    // renderer through SDL_RenderGeometry, the batching, tiling and clipping a GPU
+    // renderer gets (tests compare the two).
+    enum class Drawing { Rasteriser, SdlGeometry };
     // A software surface of w x h pixels (default the design size).
-    static OffscreenRenderer* create(int w = 1280, int h = 720);
+    static OffscreenRenderer* create(int w = 1280, int h = 720, Drawing how = Drawing::Rasteriser);
     ~OffscreenRenderer() override;
     bool savePNG(const std::string& path) const;
     // RGBA of one pixel (origin top left).

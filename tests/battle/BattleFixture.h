@@ -16,6 +16,7 @@
 #include "shell/GameRuntime.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
+#include "tests/support/TestTempDir.h"
 
 inline std::string battleAssetDir() {
     if (const char* env = std::getenv("SKYFRONT_ASSETS"); env && *env) return env;
@@ -27,11 +28,7 @@ protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() /
-               ("skyfront-battle-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestDir("battle");
         skyfront::RuntimeOptions ro;
         ro.assetDir = battleAssetDir();
         ro.storePath = (dir_ / "profile.sqlite").string();

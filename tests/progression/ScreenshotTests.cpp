@@ -1,6 +1,5 @@
-// Offscreen pictures of every progression panel, written under the build folder in
-// progression-shots/ (or into $SKYFRONT_PROGRESSION_SHOTS, e.g. docs/screens, to refresh
-// the committed pictures), each named after its screen class.
+// Offscreen pictures of every progression panel, compared with the references in
+// docs/screens/ (named after each screen class; scripts/refresh-references rewrites them).
 #include "ProgressionFixture.h"
 
 #include "battle/GameLayer.h"
@@ -12,6 +11,7 @@
 #include "progression/WinOrLoseLayer.h"
 #include "screens/HelloWorld.h"
 #include "screens/SelectScene.h"
+#include "tests/support/ReferenceImage.h"
 
 class ProgressionShots : public ProgressionTest {
 protected:
@@ -20,22 +20,16 @@ protected:
         skyfront::stopGame();
         start(true);
         ASSERT_NE(skyfront::offscreenRenderer(), nullptr);
-        const char* dir = std::getenv("SKYFRONT_PROGRESSION_SHOTS");
-        outDir_ = dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(SKYFRONT_BINARY_DIR) / "progression-shots";
-        std::filesystem::create_directories(outDir_);
     }
     void shot(const std::string& name) {
         frames(1);
-        const std::string path = (outDir_ / (name + ".png")).string();
-        ASSERT_TRUE(skyfront::offscreenRenderer()->savePNG(path)) << path;
-        EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+        EXPECT_TRUE(testsupport::matchesDocsPicture(skyfront::offscreenRenderer()->surface(), "screens", name));
     }
     // Sum of the colour channels at a design point (origin bottom left).
     static int brightness(float x, float y) {
         const eng::Color4B c = skyfront::offscreenRenderer()->pixel(static_cast<int>(x), static_cast<int>(720 - y));
         return c.r + c.g + c.b;
     }
-    std::filesystem::path outDir_;
 };
 
 TEST_F(ProgressionShots, Upgrades) {

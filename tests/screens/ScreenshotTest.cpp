@@ -1,42 +1,24 @@
 // Offscreen pictures of every front-end screen and panel, in the states a remote player
-// sees them. Written to $SKYFRONT_SCREEN_SHOTS when set (docs/screens/ is made that
-// way), else under the build tree. Each picture must be saved and must not be blank.
-#include <cstdlib>
-#include <set>
-
+// sees them, compared with the references in docs/screens/ (scripts/refresh-references
+// rewrites them after an intended change).
 #include "battle/GameLayer.h"
 #include "engine/render/Renderer.h"
 #include "screens/HelloWorld.h"
 #include "screens/SelectScene.h"
 #include "tests/screens/ScreenFixture.h"
+#include "tests/support/ReferenceImage.h"
 
 namespace {
 
 class ScreenshotTest : public ScreenFixture {
 protected:
-    void SetUp() override {
-        startFresh(true);
-        const char* env = std::getenv("SKYFRONT_SCREEN_SHOTS");
-        out_ = env && *env ? std::filesystem::path(env)
-                           : std::filesystem::path(SKYFRONT_BINARY_DIR) / "screens-shots";
-        std::filesystem::create_directories(out_);
-    }
+    void SetUp() override { startFresh(true); }
     void shot(const std::string& name) {
         frames(1);
         eng::OffscreenRenderer* r = skyfront::offscreenRenderer();
         ASSERT_NE(r, nullptr);
-        const std::string path = (out_ / (name + ".png")).string();
-        ASSERT_TRUE(r->savePNG(path)) << path;
-        // Not blank: a sample grid holds several distinct colours.
-        std::set<uint32_t> colours;
-        for (int y = 10; y < 720; y += 50)
-            for (int x = 10; x < 1280; x += 50) {
-                eng::Color4B c = r->pixel(x, y);
-                colours.insert((c.r << 16) | (c.g << 8) | c.b);
-            }
-        EXPECT_GT(colours.size(), 4u) << name;
+        EXPECT_TRUE(testsupport::matchesDocsPicture(r->surface(), "screens", name));
     }
-    std::filesystem::path out_;
 };
 
 TEST_F(ScreenshotTest, MainMenuAndItsPanels) {
