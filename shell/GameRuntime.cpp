@@ -23,6 +23,7 @@ namespace {
 std::unique_ptr<AppDelegate> g_app;
 eng::OffscreenRenderer* g_offscreen = nullptr;
 bool g_running = false;
+bool g_audioPending = false; // the sound device is still to be opened after a frame
 std::map<std::string, int> g_startProfile;
 
 } // namespace
@@ -42,7 +43,9 @@ bool startGame(const RuntimeOptions& opts) {
         for (const auto& [key, value] : opts.profile) settings.setInteger(key, value);
         settings.flush();
     }
-    if (!eng::AudioService::instance().init()) ENG_WARN("audio: no device, sounds are only recorded");
+    // The sound device opens after the first frame (see runFrames): the first picture does
+    // not wait for the mixer library and the device. A sound asked for earlier opens it.
+    g_audioPending = true;
 
     if (opts.offscreen) {
         g_offscreen = eng::OffscreenRenderer::create(opts.width, opts.height);
@@ -71,6 +74,10 @@ void runFrames(int n) {
     for (int i = 0; i < n; ++i) {
         applyTestAssist();
         director.drawScene();
+        if (g_audioPending) {
+            g_audioPending = false;
+            if (!eng::AudioService::instance().init()) ENG_WARN("audio: no device, sounds are only recorded");
+        }
     }
 }
 
