@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/GameLayer.h"
+#include "engine/core/StableMath.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
 
@@ -32,7 +33,7 @@ void LiaoJi::LiaoJiUpdate(float) {
     }
     // The ellipse is computed in double precision from the float phase.
     const double ph = static_cast<double>(phase);
-    const double x = static_cast<double>(g->plane->getPositionX()) + 100.0 * std::cos(ph);
-    const double y = static_cast<double>(g->plane->getPositionY()) + 31.622776601683793 * std::sin(ph);
+    const double x = static_cast<double>(g->plane->getPositionX()) + 100.0 * eng::stable::cos(ph);
+    const double y = static_cast<double>(g->plane->getPositionY()) + 31.622776601683793 * eng::stable::sin(ph);
     setPosition(static_cast<float>(x), static_cast<float>(y));
 }

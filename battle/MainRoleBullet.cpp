@@ -11,6 +11,7 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "enemies/enemySprite.h"
 #include "enemies/paotongSprite.h"
+#include "engine/core/StableMath.h"
 #include "shell/GameSound.h"
 #include "shell/Globals.h"
 
@@ -43,7 +44,7 @@ Vec2 worldPos(const eng::Node* n) {
 
 // Bearing in degrees, 0 up, clockwise positive, 0..360.
 float bearing(Vec2 from, Vec2 to) {
-    double b = std::atan2(static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y)) * 180.0 / kPi;
+    double b = eng::stable::atan2(static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y)) * 180.0 / kPi;
     if (b < 0) b += 360.0;
     return static_cast<float>(b);
 }
@@ -156,7 +157,7 @@ MainRoleBullet2* MainRoleBullet2::create(GameLayer* game, Vec2 p, float heading,
     m->autorelease();
     m->game = game;
     m->speed = speed;
-    m->sideDrift = speed * std::tan(heading * static_cast<float>(kPi) / 180.0f);
+    m->sideDrift = speed * eng::stable::tan(heading * static_cast<float>(kPi) / 180.0f);
     m->sideFlag = sideFlag;
     m->setAnchorPoint(Vec2(0.5f, 1));
     m->setPosition(p);
@@ -207,7 +208,7 @@ void MainRoleBullet2::missileUpdate(float) {
         Vec2 tailW = tail->convertToWorldSpace(Vec2(0, 0));
         if (lastAim.distance(tailW) - lastAim.distance(me) < 32) setRotation(getRotation() + curTurn);
     }
-    setPosition(getPositionX() + speed * std::sin(rad), getPositionY() + speed * std::cos(rad));
+    setPosition(getPositionX() + speed * eng::stable::sin(rad), getPositionY() + speed * eng::stable::cos(rad));
     if (trail) trail->setPosition(convertToWorldSpace(Vec2(5, 32)));
     const Vec2 p = getPosition();
     if (p.y < -500 || p.y > 1500 || p.x < -500 || p.x > 1360) {
@@ -272,7 +273,7 @@ void MainRoleBullet2::aim(float) {
     setRotation(r);
     // bearing of the aim point from atan(|dx| / |dy|) and the quadrant
     const double dx = a.x - me.x, dy = a.y - me.y;
-    double base = (dy == 0) ? 90.0 : std::atan(std::fabs(dx) / std::fabs(dy)) * 180.0 / kPi;
+    double base = (dy == 0) ? 90.0 : eng::stable::atan(std::fabs(dx) / std::fabs(dy)) * 180.0 / kPi;
     double b;
     if (dx >= 0 && dy >= 0) b = base;
     else if (dx >= 0) b = 180.0 - base;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/StableMath.h"
+
 namespace battle {
 
 PlaneSprite* PlaneSprite::create(const std::string& file) {
@@ -38,7 +40,7 @@ void PlaneSprite::draw(eng::Renderer& r, const eng::Affine& world) {
     // Squash, then the clockwise lean, both about the content centre (the node transform's
     // convention: x' = x cos + y sin, y' = -x sin + y cos).
     const float rad = bankDegrees_ * 3.14159265358979f / 180.0f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float cs = eng::stable::cos(rad), sn = eng::stable::sin(rad);
     eng::Affine bank;
     bank.a = cs * bankSquash_;
     bank.b = -sn * bankSquash_;

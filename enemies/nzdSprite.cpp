@@ -6,6 +6,7 @@
 
 #include "battle/GameLayer.h"
 #include "engine/actions/Action.h"
+#include "engine/core/StableMath.h"
 #include "engine/sched/Scheduler.h"
 #include "shell/Global.h"
 
@@ -52,9 +53,9 @@ void nzdSprite::moveOneFrame(float mapY) {
         std::memcpy(&kx, &dx, sizeof kx);
         std::memcpy(&ky, &dy, sizeof ky);
         if (!aimKnown || kx != aimDx || ky != aimDy) {
-            const float a = std::atan2(dx, dy);
-            aimSin = std::sin(a);
-            aimCos = std::cos(a);
+            const float a = eng::stable::atan2(dx, dy);
+            aimSin = eng::stable::sin(a);
+            aimCos = eng::stable::cos(a);
             aimDx = kx;
             aimDy = ky;
             aimKnown = true;
@@ -68,7 +69,7 @@ void nzdSprite::moveOneFrame(float mapY) {
     case 4: p.x += step; break;
     case 10: {
         const float c = circleStep;
-        p = Vec2(from.x + 10 * std::cos(c), from.y + 10 * std::sin(c));
+        p = Vec2(from.x + 10 * eng::stable::cos(c), from.y + 10 * eng::stable::sin(c));
         circleStep += 1;
         if (circleStep > 360) circleStep = 0;
         break;

@@ -5,6 +5,7 @@
 #include "battle/GameLayer.h"
 #include "enemies/EnemyCatalogue.h"
 #include "engine/actions/Action.h"
+#include "engine/core/StableMath.h"
 #include "shell/Global.h"
 #include "shell/Globals.h"
 
@@ -68,7 +69,7 @@ void paotongSprite::Rotatemove(float) {
     if (state != 4 && k->aims && g->plane && g->mapNode) {
         const Vec2 onScreen = here + g->mapNode->getPosition();
         const Vec2 pl = g->plane->getPosition();
-        aim = std::atan2(onScreen.x - pl.x, onScreen.y - pl.y);
+        aim = eng::stable::atan2(onScreen.x - pl.x, onScreen.y - pl.y);
         setRotation(aim * 180.0f / 3.1415927f);
     }
 

@@ -6,6 +6,7 @@
 #include "engine/assets/Animation.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
+#include "engine/core/StableMath.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -302,7 +303,7 @@ void OrbitCamera::update(float t) {
     current_ = angleZ_ + deltaAngleZ_ * t;
     // Seen from the front, a card turned by `angle` about its vertical axis is cos(angle)
     // as wide; past 90 degrees its back (the mirrored picture) faces the viewer.
-    float s = std::cos(degreesToRadians(current_));
+    float s = stable::cos(degreesToRadians(current_));
     if (std::fabs(s) < 1e-6f) s = 0;
     target_->setTurnScaleX(s);
 }
@@ -755,7 +756,7 @@ void EaseOut::startWithTarget(Node* t) {
     inner_->startWithTarget(t);
 }
 void EaseOut::update(float t) {
-    float e = (t <= 0) ? 0.0f : (t >= 1 ? 1.0f : std::pow(t, 1.0f / rate_));
+    float e = (t <= 0) ? 0.0f : (t >= 1 ? 1.0f : stable::pow(t, 1.0f / rate_));
     inner_->update(e);
 }
 void EaseOut::stop() {

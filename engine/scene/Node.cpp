@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/StableMath.h"
 #include "engine/sched/Scheduler.h"
 
 namespace eng {
@@ -72,8 +73,8 @@ Affine Node::nodeToParentTransform() const {
     float cs = 1, sn = 0;
     if (rotation_ != 0) {
         float r = degreesToRadians(rotation_);
-        cs = std::cos(r);
-        sn = std::sin(r);
+        cs = stable::cos(r);
+        sn = stable::sin(r);
     }
     // Clockwise rotation in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
     Affine m;
