@@ -3,7 +3,7 @@
 if(TARGET skyfront)
   set(_sim_env "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;SKYFRONT_ASSETS=${CMAKE_SOURCE_DIR}/assets")
   function(battle_simulate_check name regex)
-    add_test(NAME ${name} COMMAND $<TARGET_FILE:skyfront> simulate ${ARGN} --json)
+    add_test(NAME ${name} COMMAND skyfront simulate ${ARGN} --json)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "${_sim_env}"
       TIMEOUT 600

@@ -10,12 +10,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   set(env_run ${CMAKE_COMMAND} -E env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}")
-  execute_process(COMMAND "${EXE}" --build-id OUTPUT_VARIABLE BUILD_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${EMU} "${EXE}" --build-id OUTPUT_VARIABLE BUILD_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
 
   # run(OUT_VAR RC_VAR args...): the runner with the repository's assets; stdout and
   # stderr together in OUT_VAR.
   function(run out_var rc_var)
-    execute_process(COMMAND ${env_run} "${EXE}" --assets "${ASSETS}" ${ARGN}
+    execute_process(COMMAND ${env_run} ${EMU} "${EXE}" --assets "${ASSETS}" ${ARGN}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     set(${out_var} "${out}" PARENT_SCOPE)
     set(${rc_var} "${rc}" PARENT_SCOPE)
@@ -76,7 +76,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # The check can fail: the same losing run without the help panel's picture logs it.
     file(COPY "${ASSETS}/" DESTINATION "${WORK}/assets")
     file(REMOVE "${WORK}/assets/helpBJ.jpg")
-    execute_process(COMMAND ${env_run} "${EXE}" --assets "${WORK}/assets" --store "${WORK}/missing.sqlite"
+    execute_process(COMMAND ${env_run} ${EMU} "${EXE}" --assets "${WORK}/assets" --store "${WORK}/missing.sqlite"
                             --headless --frames 300 --draw-every 20 --keys "${SRC}/tests/e2e/every_screen_lose.keys"
                     OUTPUT_VARIABLE out ERROR_VARIABLE out)
     problems(found "${out}")
@@ -290,7 +290,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(REPLACE "--levels;9;5;5;5;5" "--levels;9,5,5,5,5" extra "${extra}")
       set(got "")
       foreach(attempt 1 2)
-        execute_process(COMMAND ${env_run} "${EXE}" simulate --assets "${ASSETS}" --stage ${stage} --frames ${frames}
+        execute_process(COMMAND ${env_run} ${EMU} "${EXE}" simulate --assets "${ASSETS}" --stage ${stage} --frames ${frames}
                                 --seed ${seed} ${extra} --json
                         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
         if(NOT rc EQUAL 0 OR NOT out MATCHES "\"state_hash\":\"([0-9a-f]+)\"")
@@ -318,7 +318,7 @@ else()
   if(TARGET skyfront)
     foreach(mode every_screen replay_roundtrip replay_refused replay_fixture replay_pins)
       add_test(NAME e2e_${mode}
-        COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> -DASSETS=${CMAKE_SOURCE_DIR}/assets
+        COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> "-DEMU=${CMAKE_CROSSCOMPILING_EMULATOR}" -DASSETS=${CMAKE_SOURCE_DIR}/assets
                 -DSRC=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/e2e/${mode} -DMODE=${mode}
                 -P ${CMAKE_CURRENT_LIST_FILE})
       set_tests_properties(e2e_${mode} PROPERTIES TIMEOUT 300)

@@ -32,7 +32,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 # stage select: back to the menu
 660 KeyBack
 ")
-  execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --store "${WORK}/p.sqlite" --headless --frames 700
+  execute_process(COMMAND ${EMU} "${EXE}" --assets "${ASSETS}" --store "${WORK}/p.sqlite" --headless --frames 700
                           --keys "${WORK}/journey.keys" --shots "${WORK}/shots" --every 100
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -55,7 +55,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
 elseif(TARGET skyfront)
   add_test(NAME screens_journey_desktop
-    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> -DASSETS=${CMAKE_SOURCE_DIR}/assets
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyfront> "-DEMU=${CMAKE_CROSSCOMPILING_EMULATOR}" -DASSETS=${CMAKE_SOURCE_DIR}/assets
             -DWORK=${CMAKE_BINARY_DIR}/screens-journey -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(screens_journey_desktop PROPERTIES
     LABELS host TIMEOUT 120 ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
