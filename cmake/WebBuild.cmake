@@ -37,4 +37,4 @@ set(SKYFRONT_LIBS skyfront_web_libs)
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 add_compile_options(-O3)
 include(cmake/GameLibraries.cmake)
-
+include(cmake/WebHost.cmake)

@@ -58,13 +58,6 @@ bool validKey(const std::string& k) {
     return true;
 }
 
-bool daysOk(int y, int m, int d) {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1970 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= (m == 2 && !leap ? 28 : days[m - 1]);
-}
-
 bool parseHash(const std::string& tok, std::uint64_t& out) {
     if (tok.size() != 16 || tok.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
     out = std::strtoull(tok.c_str(), nullptr, 16);
@@ -95,10 +88,7 @@ std::string parseDirective(const std::vector<std::string>& tok, ScriptHeader& h,
         h.seed = v;
     } else if (name == "@date") {
         int y = 0, m = 0, d = 0;
-        char extra = 0;
-        if (tok.size() != 2 || tok[1].size() != 10 ||
-            std::sscanf(tok[1].c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 || !daysOk(y, m, d))
-            return "expected '@date YYYY-MM-DD' with a real date";
+        if (tok.size() != 2 || !parseScriptDate(tok[1], y, m, d)) return "expected '@date YYYY-MM-DD' with a real date";
         h.year = y;
         h.month = m;
         h.day = d;
@@ -159,6 +149,20 @@ std::string scriptExcerpt(std::string_view text) {
     }
     if (text.size() > kMax) out += "...";
     return out;
+}
+
+bool parseScriptDate(const std::string& text, int& year, int& month, int& day) {
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int y = 0, m = 0, d = 0;
+    char extra = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3) return false;
+    if (y < 1970 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > (m == 2 && !leap ? 28 : days[m - 1])) return false;
+    year = y;
+    month = m;
+    day = d;
+    return true;
 }
 
 bool parseKeyScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error,

@@ -36,6 +36,9 @@
 
 namespace skyfront {
 
+// "YYYY-MM-DD", a real date from 1970 on (the '@date' line's form). False for anything else.
+bool parseScriptDate(const std::string& text, int& year, int& month, int& day);
+
 struct ScriptEvent {
     enum Kind { Key, Touch, Background, Foreground };
     long frame = 0;

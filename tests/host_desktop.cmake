@@ -59,6 +59,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
       "--frames 10|are for --headless runs"
       "--headless --frames 10 --battle 1 --record x.replay|--battle cannot be recorded"
       "--replay x.replay --seed 3|--replay takes no"
+      "--replay x.replay --date 2027-01-01|--replay takes no"
+      "--date 2027-02-29|--date: '2027-02-29' is not a real date YYYY-MM-DD"
+      "--date 27-1-1|--date: '27-1-1' is not a real date"
       "--bogus|--bogus")
     foreach(c ${cases})
       string(REPLACE "|" ";" parts "${c}")
@@ -97,6 +100,17 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT rc EQUAL 0 OR NOT out MATCHES "ran 0 frames")
       message(FATAL_ERROR "the runner refused values at the ends of their ranges (${rc}):\n${out}${err}")
     endif()
+    # --date is the day the game sees: the daily reward claimed on it stores that day.
+    file(WRITE "${WORK}/claim.keys" "# menu, start, claim\n130 KeyEnter\n170 KeyEnter\n250 KeyEnter\n")
+    execute_process(COMMAND "${EXE}" --assets "${ASSETS}" --store "${WORK}/date.sqlite" --headless --frames 260
+                            --date 2032-02-29 --keys "${WORK}/claim.keys" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    execute_process(COMMAND sqlite3 -batch -noheader -readonly "${WORK}/date.sqlite"
+                            "SELECT group_concat(value, '-') FROM (SELECT value FROM settings WHERE key IN ('year', 'month', 'day') ORDER BY key = 'day', key = 'month')"
+                    OUTPUT_VARIABLE day OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0 OR NOT day STREQUAL "2032-2-29")
+      message(FATAL_ERROR "the reward claimed with --date 2032-02-29 stored the day '${day}' (${rc}):\n${err}")
+    endif()
+
   elseif(MODE STREQUAL "script_limits")
     file(MAKE_DIRECTORY "${WORK}/folder.keys")
     foreach(c "/dev/zero|longer than 32 MB" "${WORK}/folder.keys|is a folder, not a script")

@@ -308,7 +308,8 @@ OpenResult openAndLoadOnce(const std::string& path, sqlite3*& dbOut, std::map<st
         sqlite3_close(db);
         return OpenResult::CannotCreate;
     }
-    if (jm != "wal")
+    // A SQLite built without the log (the web page's) journals each commit in the file itself.
+    if (jm != "wal" && !sqlite3_compileoption_used("OMIT_WAL"))
         ENG_WARN("settings store %s: write-ahead log unavailable (journal mode '%s'); saving uses a rollback journal",
                  path.c_str(), jm.c_str());
     if (!readValues(db, cache)) {

@@ -75,7 +75,7 @@ public:
     // marks the store and returns true.
     bool flush();
     std::size_t dirtyCount() const { return dirty_.size(); }
-    // Flushes that wrote something, since the process started: a host that copies the
+    // Flushes that wrote something, since this store was made: a host that copies the
     // file elsewhere (the web page's browser storage) does so when this changes.
     unsigned long commits() const { return commits_; }
     const std::map<std::string, int>& values() const { return cache_; }

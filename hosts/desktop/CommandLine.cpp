@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "progression/LevelupLayer.h"
+#include "shell/KeyScript.h"
 #include "shell/StateHash.h"
 
 namespace skyfront {
@@ -101,6 +102,14 @@ void addRunOptions(CLI::App& app, RunOptions& o, bool& buildId) {
     app.add_option("--replay", o.replay, "play a recording back in a fresh store and check its state")
         ->type_name("FILE");
     number(app, "--seed", o.seed, 0, kMaxSeed, "random seed (default: from the clock when recording)");
+    app.add_option("--date", o.date, "the calendar day the game sees (default: today; a key script's @date wins)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int y = 0, m = 0, d = 0;
+                return parseScriptDate(text, y, m, d) ? "" : "'" + shown(text) + "' is not a real date YYYY-MM-DD";
+            },
+            "YYYY-MM-DD"))
+        ->type_name("YYYY-MM-DD");
     app.add_flag("--autopilot", o.autopilot, "the battle flies itself");
     app.add_flag("--invincible", o.invincible, "the plane is never hit");
     app.add_flag("--verbose,-v", o.verbose, "debug log lines (every key entry sent, ...)");
@@ -143,10 +152,10 @@ void addSimOptions(CLI::App& sim, SimOptions& o) {
 std::string runConflicts(const RunOptions& o) {
     if (!o.replay.empty()) {
         // Everything a replay plays comes from the recording.
-        if (!o.record.empty() || !o.keys.empty() || o.frames >= 0 || o.battle || o.seed >= 0 || o.autopilot ||
-            o.invincible)
-            return "--replay takes no --record, --keys, --frames, --battle, --seed, --autopilot or --invincible "
-                   "(the recording has them)";
+        if (!o.record.empty() || !o.keys.empty() || o.frames >= 0 || o.battle || o.seed >= 0 || !o.date.empty() ||
+            o.autopilot || o.invincible)
+            return "--replay takes no --record, --keys, --frames, --battle, --seed, --date, --autopilot or "
+                   "--invincible (the recording has them)";
         if (!o.shots.empty() && !o.headless) return "--shots is for --headless runs";
         return {};
     }

@@ -10,6 +10,7 @@ namespace skyfront {
 // `skyfront [options]`: a window, or a headless run with --headless.
 struct RunOptions {
     std::string assets, store, keys, shots, record, replay;
+    std::string date; // --date YYYY-MM-DD: the day the game sees (empty: today)
     bool headless = false, verbose = false, autopilot = false, invincible = false, traceScreens = false;
     bool reducedFlashing = false; // hits show as a steady tint instead of flashing
     long seed = -1;   // -1: from the clock when recording, else left alone

@@ -63,6 +63,9 @@ Session::~Session() {
 
 bool Session::prepare() {
     std::string error;
+    if (!o_.date.empty() && !replaying()) {
+        fixedDate_ = parseScriptDate(o_.date, date_.year, date_.month, date_.day); // checked by the parser
+    }
     if (replaying()) {
         if (!loadReplay(o_.replay, replay_, error)) {
             std::fprintf(stderr, "skyfront: replay refused: %s\n", error.c_str());

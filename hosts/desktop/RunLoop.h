@@ -72,6 +72,7 @@ public:
     void focus(bool background);
 
     long frame() const { return frame_; }
+    bool started() const { return started_; }
     bool replaying() const { return !o_.replay.empty(); }
     const RunOptions& options() const { return o_; }
     void shotWritten() { ++shots_; }

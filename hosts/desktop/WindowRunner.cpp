@@ -17,53 +17,12 @@
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "hosts/desktop/RunLoop.h"
-#include "hosts/desktop/SdlPointer.h"
+#include "hosts/desktop/SdlInput.h"
 #include "shell/HostInput.h"
 #include "shell/KeyEntries.h"
 
 namespace skyfront {
 namespace {
-
-enum Source { Keyboard = 0, Pad = 1 };
-
-bool arrowOf(SDL_Keycode k, Arrow& a) {
-    switch (k) {
-    case SDLK_UP: a = Arrow::Up; return true;
-    case SDLK_DOWN: a = Arrow::Down; return true;
-    case SDLK_LEFT: a = Arrow::Left; return true;
-    case SDLK_RIGHT: a = Arrow::Right; return true;
-    default: return false;
-    }
-}
-
-bool keyOf(SDL_Keycode k, HostKey& out) {
-    switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = HostKey::Enter; return true;
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE: out = HostKey::Back; return true;
-    case SDLK_TAB: out = HostKey::Menu; return true;
-    case SDLK_z:
-    case SDLK_PAGEUP: out = HostKey::YinUp; return true;
-    case SDLK_x:
-    case SDLK_PAGEDOWN: out = HostKey::YinDown; return true;
-    case SDLK_c: out = HostKey::ShouB; return true;
-    default: return false;
-    }
-}
-
-bool padKeyOf(Uint8 b, HostKey& out) {
-    switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: out = HostKey::Enter; return true;
-    case SDL_CONTROLLER_BUTTON_B: out = HostKey::Back; return true;
-    case SDL_CONTROLLER_BUTTON_START: out = HostKey::Menu; return true;
-    case SDL_CONTROLLER_BUTTON_X: out = HostKey::YinUp; return true;
-    case SDL_CONTROLLER_BUTTON_Y: out = HostKey::YinDown; return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = HostKey::ShouB; return true;
-    default: return false;
-    }
-}
 
 double monotonicSeconds() {
     timespec t{};
@@ -132,23 +91,12 @@ public:
 
 private:
     void handle(Session& s, const SDL_Event& e);
-    void handlePad(Session& s, const SDL_Event& e);
-    void toBackground(Session& s);
-    void toForeground(Session& s);
-    void pressed(Session& s, Arrow a, bool sent) {
-        if (sent) s.arrowSent(pressKey(a));
-    }
-    void released(Session& s, Arrow a, bool sent) {
-        if (sent) s.arrowSent(releaseKey(a));
-    }
     void resized();
 
     SDL_Window* window_ = nullptr;
     eng::WindowRenderer* renderer_ = nullptr;
-    ArrowLatch arrows_;
-    MouseTouch mouse_;
-    std::vector<SDL_GameController*> pads_;
-    bool quit_ = false, background_ = false, sdlUp_ = false;
+    SdlInput input_;
+    bool quit_ = false, sdlUp_ = false;
     double last_ = 0, acc_ = 0, started_ = 0;
     long framesAtStart_ = 0;
     FrameGaps gaps_;
@@ -226,24 +174,6 @@ void WindowBackend::resized() {
     if (SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh) == 0 && ow > 0 && oh > 0) renderer_->resize(ow, oh);
 }
 
-void WindowBackend::toBackground(Session& s) {
-    if (background_) return;
-    background_ = true;
-    bool held[4];
-    for (int i = 0; i < 4; ++i) held[i] = arrows_.held(static_cast<Arrow>(i));
-    arrows_.releaseAll(); // key-ups are not delivered while unfocused
-    for (int i = 0; i < 4; ++i) released(s, static_cast<Arrow>(i), held[i]);
-    PointerTouch t;
-    if (mouse_.cancel(t)) s.touch(t.phase, t.at.x, t.at.y);
-    s.focus(true);
-}
-
-void WindowBackend::toForeground(Session& s) {
-    if (!background_) return;
-    background_ = false;
-    s.focus(false);
-}
-
 void WindowBackend::handle(Session& s, const SDL_Event& e) {
     if (e.type == SDL_QUIT) {
         quit_ = true;
@@ -255,85 +185,22 @@ void WindowBackend::handle(Session& s, const SDL_Event& e) {
         return;
     }
     if (s.replaying()) return; // the recording plays, not the window
-    PointerTouch t;
-    if (mouse_.fromEvent(e, window_, *renderer_, t)) {
-        s.touch(t.phase, t.at.x, t.at.y);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+        if (!e.key.repeat) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            resized();
+        }
         return;
     }
-    switch (e.type) {
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: toBackground(s); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: toForeground(s); break;
-        default: break;
-        }
-        break;
-    case SDL_KEYDOWN: {
-        if (e.key.keysym.sym == SDLK_F11) {
-            if (!e.key.repeat) {
-                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                resized();
-            }
-            break;
-        }
-        Arrow a;
-        HostKey k;
-        if (arrowOf(e.key.keysym.sym, a)) pressed(s, a, arrows_.press(Keyboard, a)); // the latch ignores repeats
-        else if (!e.key.repeat && keyOf(e.key.keysym.sym, k)) s.sendKey(k);
-        break;
-    }
-    case SDL_KEYUP: {
-        Arrow a;
-        if (arrowOf(e.key.keysym.sym, a)) released(s, a, arrows_.release(Keyboard, a));
-        break;
-    }
-    default: handlePad(s, e); break;
-    }
-}
-
-void WindowBackend::handlePad(Session& s, const SDL_Event& e) {
-    switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-            pads_.push_back(pad);
-            ENG_LOG("gamepad connected: %s", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
-        }
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        for (auto it = pads_.begin(); it != pads_.end(); ++it) {
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-                SDL_GameControllerClose(*it);
-                pads_.erase(it);
-                break;
-            }
-        }
-        for (int i = 0; i < 4; ++i) released(s, static_cast<Arrow>(i), arrows_.release(Pad, static_cast<Arrow>(i)));
-        break;
-    case SDL_CONTROLLERBUTTONDOWN: {
-        Arrow a;
-        HostKey k;
-        if (padArrowOf(e.cbutton.button, a)) pressed(s, a, arrows_.press(Pad, a));
-        else if (padKeyOf(e.cbutton.button, k)) s.sendKey(k);
-        break;
-    }
-    case SDL_CONTROLLERBUTTONUP: {
-        Arrow a;
-        if (padArrowOf(e.cbutton.button, a)) released(s, a, arrows_.release(Pad, a));
-        break;
-    }
-    default: break;
-    }
+    input_.handle(s, e, window_, *renderer_);
 }
 
 void WindowBackend::close(Session& s) {
     if (started_ > 0)
         ENG_LOG("skyfront: %ld frames in %.2f s", s.frame() - framesAtStart_, monotonicSeconds() - started_);
     gaps_.log();
-    for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
-    pads_.clear();
+    input_.close();
     delete renderer_;
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);

@@ -1,6 +1,8 @@
 // The bridge to the host's Java VM: without a VM, and with a real JVM started in-process.
 #include <dlfcn.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -20,6 +22,22 @@ TEST(HostBridgeTest, WithoutVmEveryCallFails) {
     EXPECT_FALSE(b.callStaticVoidMethod("", "", ""));
     EXPECT_EQ(b.callsAttempted(), 2);
     EXPECT_EQ(b.callsDelivered(), 0);
+}
+
+// A host without a VM (the web page) takes the calls it knows; the others still fail.
+TEST(HostBridgeTest, WithoutVmTheHostsHandlerTakesTheCallsItKnows) {
+    setLogQuiet(true);
+    HostBridge b;
+    std::vector<std::string> seen;
+    b.setHandler([&](const std::string& cls, const std::string& name) {
+        seen.push_back(cls + "." + name);
+        return name == "andiordDaTing";
+    });
+    EXPECT_TRUE(b.callStaticVoidMethod("com/Qantor/JniTestHelper", "andiordDaTing", "()V"));
+    EXPECT_FALSE(b.callStaticVoidMethod("com/Qantor/JniTestHelper", "other", "()V"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"com/Qantor/JniTestHelper.andiordDaTing", "com/Qantor/JniTestHelper.other"}));
+    EXPECT_EQ(b.callsAttempted(), 2);
+    EXPECT_EQ(b.callsDelivered(), 1);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

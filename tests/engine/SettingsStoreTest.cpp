@@ -276,9 +276,11 @@ TEST_F(SettingsStoreTest, FailedFlushKeepsValuesLogsOnceAndRetries) {
     ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     clearLogHistory();
+    const unsigned long commits = store_.commits(); // a host copies the file when this moves
     store_.setInteger("LEVEL", 2);
     store_.setInteger("money", 300);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(store_.flush());
+    EXPECT_EQ(store_.commits(), commits);
     EXPECT_EQ(logWarningCount(), 1);
     EXPECT_EQ(store_.dirtyCount(), 2u);
     EXPECT_EQ(store_.getInteger("LEVEL"), 2);
@@ -286,6 +288,8 @@ TEST_F(SettingsStoreTest, FailedFlushKeepsValuesLogsOnceAndRetries) {
     sqlite3_close(other);
     EXPECT_EQ(rawValue(path_, "LEVEL"), 1); // nothing half-written
     EXPECT_TRUE(store_.flush());
+    EXPECT_TRUE(store_.flush()); // nothing left to write: no commit
+    EXPECT_EQ(store_.commits(), commits + 1);
     EXPECT_EQ(store_.dirtyCount(), 0u);
     EXPECT_EQ(rawValue(path_, "LEVEL"), 2);
     EXPECT_EQ(rawValue(path_, "money"), 300);
