@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/PngDecode.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -31,6 +32,10 @@ namespace {
 TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
     TextureCache::Decoded d;
     if (path.empty()) return d;
+    // The sheets take the fast PNG path; what it does not take goes through SDL2_image.
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        if ((d.surface = decodePngFileFast(path))) return d;
+    }
     if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
         // PNGs with alpha usually decode straight to RGBA32: no second copy then.
         if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
