@@ -157,36 +157,56 @@ SDL_Surface* decodePngFast(const unsigned char* data, std::size_t size) {
     if (!header || !end || z.empty() || w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
 
     const std::size_t stride = std::size_t(w) * bpp, rawSize = (stride + 1) * h;
-    std::vector<unsigned char> raw(rawSize);
+    // One buffer holds the inflated rows and, for RGBA, becomes the surface's pixels:
+    // each row is unfiltered where it landed and moved down over the filter bytes, so a
+    // sheet costs its own size once (peak memory) and no copy. Not zeroed first: the
+    // inflater writes every byte.
+    auto* raw = static_cast<unsigned char*>(SDL_malloc(rawSize));
+    if (!raw) return nullptr;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!d) return nullptr;
     std::size_t got = 0;
-    const libdeflate_result r = libdeflate_zlib_decompress(d, z.data(), z.size(), raw.data(), rawSize, &got);
-    libdeflate_free_decompressor(d);
-    if (r != LIBDEFLATE_SUCCESS || got != rawSize) return nullptr;
-
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    const bool inflated = d && libdeflate_zlib_decompress(d, z.data(), z.size(), raw, rawSize, &got) ==
+                                   LIBDEFLATE_SUCCESS && got == rawSize;
+    if (d) libdeflate_free_decompressor(d);
+    bool ok = inflated;
     const unsigned char* prev = nullptr;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        unsigned char* row = raw.data() + std::size_t(y) * (stride + 1);
-        if (!unfilter(row[0], row + 1, prev, stride, bpp)) {
-            SDL_FreeSurface(s);
-            return nullptr;
-        }
-        prev = row + 1;
-        auto* out = static_cast<unsigned char*>(s->pixels) + std::size_t(y) * s->pitch;
-        if (bpp == 4) {
-            std::memcpy(out, row + 1, stride);
+    for (std::uint32_t y = 0; ok && y < h; ++y) {
+        unsigned char* row = raw + std::size_t(y) * (stride + 1);
+        ok = unfilter(row[0], row + 1, prev, stride, bpp);
+        if (bpp == 4) { // the row above was moved already and is not overwritten here
+            unsigned char* dest = raw + std::size_t(y) * stride;
+            std::memmove(dest, row + 1, stride);
+            prev = dest;
         } else {
-            for (std::uint32_t x = 0; x < w; ++x) {
-                out[4 * x] = row[1 + 3 * x];
-                out[4 * x + 1] = row[2 + 3 * x];
-                out[4 * x + 2] = row[3 + 3 * x];
-                out[4 * x + 3] = 255;
-            }
+            prev = row + 1;
         }
     }
+    if (!ok) {
+        SDL_free(raw);
+        return nullptr;
+    }
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    if (bpp == 4) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(raw, iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s) {
+            SDL_free(raw);
+            return nullptr;
+        }
+        s->flags &= ~SDL_PREALLOC; // the surface owns the buffer now: SDL_FreeSurface frees it
+        return s;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, iw, ih, 32, SDL_PIXELFORMAT_RGBA32);
+    for (std::uint32_t y = 0; s && y < h; ++y) {
+        const unsigned char* in = raw + std::size_t(y) * (stride + 1) + 1;
+        auto* out = static_cast<unsigned char*>(s->pixels) + std::size_t(y) * s->pitch;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            out[4 * x] = in[3 * x];
+            out[4 * x + 1] = in[3 * x + 1];
+            out[4 * x + 2] = in[3 * x + 2];
+            out[4 * x + 3] = 255;
+        }
+    }
+    SDL_free(raw);
     return s;
 }
 

@@ -1,6 +1,12 @@
 #include "engine/assets/TextureCache.h"
 
+#include <algorithm>
 #include <set>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -52,8 +58,22 @@ TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
 
 } // namespace
 
+// Cores this process may run on.
+static unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     if (!kHasThreads) return; // each picture decodes when it is first asked for
+    // On up to four cores the workers only get in each other's way (and in the way of the
+    // thread that builds the scene: large decodes fault in memory under one lock), so the
+    // pictures decode one after the other on the calling thread, in the order asked for.
+    static const bool fewCores = usableCores() <= 4;
+    if (fewCores) return;
     // The image libraries are started here, on the calling thread, not by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     for (const std::string& name : names) {
