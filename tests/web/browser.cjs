@@ -7,10 +7,10 @@
 // The checks:
 //   journey    the keys of journey.keys typed at their frames (the game stepped by hand);
 //              every 60 frames the canvas is compared with the native run's picture of the
-//              same frame; only stage 1's backgrounds are fetched
+//              same frame; only stage 1's backgrounds are fetched; the sound runs
 //   profile    a reload and a new tab keep the coins the daily reward paid
-//   lobby      Back on the menu, a gamepad's B and a click on the exit item reach
-//              window.skyfrontLobby; the TV remote's Back key works as Back
+//   lobby      Back on the menu, a gamepad's B and a click on the exit item (in a letterboxed
+//              page) reach window.skyfrontLobby; the TV remote's Back key works as Back
 //   storage    refused and full storage give one message each, and the game goes on
 //   timing     with the display at 125 Hz and at 20 Hz the game still steps 60 times a second
 //   replay     the stage-1 recording ends with the desktop's state hash
@@ -80,8 +80,9 @@ async function launch() {
 
 // Opens the page and waits for the game to start (and, unless it is stepped by hand, for
 // its first frame). `setup` runs in the page before any of its scripts.
-async function open(context, query, setup, setupArg) {
+async function open(context, query, setup, setupArg, viewport) {
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.consoleLines = [];
   page.stageRequests = [];
   page.on('console', (m) => page.consoleLines.push(m.text()));
@@ -170,6 +171,17 @@ async function journey(browser) {
   check(coins === opt.coins, 'journey: the daily reward paid the same coins as on the desktop (' + coins + ')');
   check(JSON.stringify(page.stageRequests) === JSON.stringify(['bj_11.jpg', 'bj_12.jpg']),
         'journey: only stage 1\'s backgrounds were fetched (' + page.stageRequests.join(' ') + ')');
+  const audio = await page.evaluate(async () => {
+    const sdl = Module.SDL2 || {};
+    const ctx = sdl.audioContext;
+    if (!ctx) return { state: 'no audio context' };
+    const t0 = ctx.currentTime;
+    await new Promise((r) => setTimeout(r, 300));
+    return { state: ctx.state, rate: ctx.sampleRate, advanced: ctx.currentTime > t0,
+             mixing: !!(sdl.audio && sdl.audio.scriptProcessorNode) };
+  });
+  check(audio.state === 'running' && audio.advanced && audio.mixing,
+        'journey: the sound runs (Web Audio ' + audio.state + ' at ' + audio.rate + ' Hz, fed by SDL\'s mixer: ' + audio.mixing + ')');
   const log = page.consoleLines.join('\n');
   check(!/^(WARN|ERROR)/m.test(log) && !/pageerror/.test(log),
         'journey: no warning or error in the log');
@@ -207,7 +219,9 @@ function fakeGamepad() {
 }
 
 async function lobby(browser) {
-  const page = await open(browser.defaultBrowserContext(), 'steps=manual', fakeGamepad);
+  // A page taller than 16:9: the game is letterboxed with 40-pixel bars above and below.
+  const page = await open(browser.defaultBrowserContext(), 'steps=manual', fakeGamepad, undefined,
+                          { width: 1280, height: 800 });
   const calls = () => page.evaluate(() => window.skyfrontLobbyCalls);
   await page.evaluate(() => window.__pad.connect());
   await stepTo(page, 150); // the main menu
@@ -226,12 +240,13 @@ async function lobby(browser) {
   });
   await stepTo(page, 180);
   check(await calls() === 3, 'lobby: the TV remote\'s Back key (10009) acts as Back');
-  // The mouse is the touch screen: reveal the menu, then click its exit item.
+  // The mouse is the touch screen: reveal the menu, then click its exit item (440, 97 in
+  // design points, origin bottom left), through the letterbox.
   await page.keyboard.press('Enter');
   await stepTo(page, 240);
-  await page.mouse.click(440, 720 - 97);
+  await page.mouse.click(440, 800 - 40 - 97);
   await stepTo(page, 250);
-  check(await calls() === 4, 'lobby: a click on the menu\'s exit item reached it');
+  check(await calls() === 4, 'lobby: a click on the menu\'s exit item, through the letterbox, reached it');
   await page.close();
 }
 
