@@ -240,9 +240,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # a change is deliberate, run this test, read the new values and pin them here.
     #    stage|plane|frames|seed|switches|hash
     set(pins
-      "1|1|3000|1|--autopilot,--invincible|c44f32c1d5de9c81"
+      "1|1|3000|1|--autopilot,--invincible|7119749d68f1f0d2"
       "5|2|2000|2||b01dd9771dfedea7"
-      "9|3|2400|3|--autopilot|82130e21c26f4b32")
+      "9|3|2400|3|--autopilot|d25071a40df477b2")
     set(report "")
     set(bad "")
     foreach(p ${pins})
@@ -277,7 +277,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # The battle simulator prints the same hash at the end of its JSON.
     #    stage|frames|seed|switches|hash
     set(sim_pins
-      "1|3000|1|--levels,9,5,5,5,5,--autopilot,--invincible|3b466dfa46a81627"
+      "1|3000|1|--levels,9,5,5,5,5,--autopilot,--invincible|4984dfeb160daacb"
       "7|2500|4||15f701c0d2435a75")
     foreach(p ${sim_pins})
       string(REPLACE "|" ";" f "${p}")

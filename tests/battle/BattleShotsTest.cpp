@@ -1,6 +1,6 @@
 // Fixed battle frames drawn offscreen and compared with the references in docs/battle/
 // (scripts/refresh-references rewrites them after an intended change): the stage 1 boss
-// warning reached by flying the stage, a bomb and a charge shot.
+// warning reached by scrolling through the stage, a bomb and a charge shot.
 #include "BattleFixture.h"
 #include "enemies/EnemyCatalogue.h"
 #include "engine/render/Renderer.h"
@@ -31,7 +31,9 @@ protected:
 TEST_F(BattleShots, StageOneBossWarning) {
     GameLayer* g = openBattle(1);
     ASSERT_NE(g, nullptr);
-    skyfront::setTestAssist(true, true); // the autopilot flies the stage
+    // Invincible, the plane holds its place and fires while the map scrolls to the boss
+    // (no autopilot: the picture shows the rules and the script, not how a bot flies).
+    skyfront::setTestAssist(false, true);
     skyfront::setRendering(false);        // drawn again for the picture only
     for (int f = 0; f < 20000 && !bossSpawned(g); ++f) frames(1);
     ASSERT_TRUE(bossSpawned(g)) << "stage 1 never reached its boss";

@@ -41,6 +41,7 @@ protected:
         EXPECT_NE(boss, nullptr) << "no boss in view";
         if (!boss) return -1;
         boss->retain();
+        boss->hp = 1e6f; // the autopilot would bring it down before the measurement ends
         skyfront::setRendering(true);
         const int kFrames = 240;
         std::vector<double> redness;
