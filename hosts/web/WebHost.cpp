@@ -153,6 +153,8 @@ void WebHost::frame() {
     }
     if (!session_.started()) {
         if (!session_.start(renderer_)) return end();
+        // A profile that was not a valid store was moved aside: the page keeps that copy too.
+        if (!eng::SettingsStore::instance().movedAsidePath().empty()) profileCommitted();
         afterFrame();
     }
     if (manual_) return;

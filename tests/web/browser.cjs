@@ -11,7 +11,8 @@
 //   profile    a reload and a new tab keep the coins the daily reward paid
 //   lobby      Back on the menu, a gamepad's B and a click on the exit item (in a letterboxed
 //              page) reach window.skyfrontLobby; the TV remote's Back key works as Back
-//   storage    refused and full storage give one message each, and the game goes on
+//   storage    refused and full storage give one message each, and the game goes on; a stored
+//              profile that is not a store is moved aside and that copy is kept
 //   timing     with the display at 125 Hz and at 20 Hz the game still steps 60 times a second
 //   replay     the stage-1 recording ends with the desktop's state hash
 'use strict';
@@ -270,6 +271,38 @@ async function storage(browser) {
   }
 }
 
+// A stored profile that is not a store: the game starts empty, and the page keeps the
+// bad copy in the browser's storage (moved aside, never deleted).
+async function corruptProfile(browser) {
+  const context = await browser.createBrowserContext();
+  let page = await open(context, 'steps=manual');
+  const junk = 'this is not an SQLite file';
+  await page.evaluate((text) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('skyfront', 1);
+    request.onsuccess = () => {
+      const tx = request.result.transaction('files', 'readwrite');
+      tx.objectStore('files').put(new TextEncoder().encode(text).buffer, '/profile/profile.sqlite');
+      tx.oncomplete = resolve;
+      tx.onabort = () => reject(tx.error);
+    };
+  }), junk);
+  await page.close();
+  page = await open(context, 'steps=manual');
+  await stepTo(page, 10);
+  await page.waitForFunction(() => !skyfrontPage.savePending(), { timeout: 10000 });
+  const kept = await page.evaluate(() => new Promise((resolve) => {
+    const request = indexedDB.open('skyfront', 1);
+    request.onsuccess = () => {
+      const get = request.result.transaction('files', 'readonly').objectStore('files').get('/profile/profile.sqlite.bad-1');
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result) : null);
+    };
+  }));
+  const said = page.consoleLines.some((l) => /not a valid store .* moved it aside/.test(l));
+  check(kept === junk && said, 'storage corrupt: the bad profile is moved aside with one log line and kept in ' +
+        'the browser\'s storage (' + (kept === junk ? 'profile.sqlite.bad-1' : 'not kept') + ')');
+  await context.close();
+}
+
 // requestAnimationFrame replaced by a timer at `hz`.
 function displayAt(hz) {
   window.requestAnimationFrame = (cb) => setTimeout(() => cb(performance.now()), 1000 / hz);
@@ -315,6 +348,7 @@ async function replay(browser) {
     await profileKept(browser, page);
     await lobby(browser);
     await storage(browser);
+    await corruptProfile(browser);
     await timing(browser);
     await replay(browser);
   } catch (e) {

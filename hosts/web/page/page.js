@@ -26,9 +26,10 @@
     noticeTimer = setTimeout(() => { notice.hidden = true; }, (seconds || 6) * 1000);
   }
 
-  // ---- the profile in IndexedDB: one record holding the SQLite file's bytes ----
+  // ---- the profile in IndexedDB: one record per file, holding its bytes ----
   const storage = {
     db: null,
+    kept: new Set(), // the files already in IndexedDB that never change (moved-aside copies)
     warned: false,
     saving: false,
     again: false,
@@ -64,19 +65,24 @@
     });
   }
 
+  // Every file kept under /profile/: the store, and any copy the game moved aside because
+  // it was not a valid store (kept, never deleted).
   function readProfile(db) {
     return new Promise((resolve) => {
-      if (!db) return resolve(null);
+      if (!db) return resolve([]);
       try {
-        const get = db.transaction('files', 'readonly').objectStore('files').get(PROFILE);
-        get.onsuccess = () => resolve(get.result ? new Uint8Array(get.result) : null);
-        get.onerror = () => {
-          storageRefused(get.error ? get.error.message : 'cannot read');
-          resolve(null);
+        const files = db.transaction('files', 'readonly').objectStore('files');
+        const keys = files.getAllKeys();
+        const values = files.getAll();
+        values.onsuccess = () => resolve(keys.result.map((name, i) => ({ name, bytes: new Uint8Array(values.result[i]) }))
+          .filter((f) => f.name.startsWith('/profile/')));
+        values.onerror = () => {
+          storageRefused(values.error ? values.error.message : 'cannot read');
+          resolve([]);
         };
       } catch (e) {
         storageRefused(e.message || String(e));
-        resolve(null);
+        resolve([]);
       }
     });
   }
@@ -89,12 +95,20 @@
       storage.again = true;
       return;
     }
-    let bytes;
+    // The store itself, and once each the copies moved aside (journals belong to a commit
+    // in progress and are not kept).
+    const files = [];
     try {
-      bytes = Module.FS.readFile(PROFILE);
+      for (const name of Module.FS.readdir('/profile')) {
+        const full = '/profile/' + name;
+        if (!name.startsWith('profile.sqlite') || /-(journal|wal|shm)$/.test(name)) continue;
+        if (full !== PROFILE && storage.kept.has(full)) continue;
+        files.push({ name: full, bytes: Module.FS.readFile(full) });
+      }
     } catch (e) {
-      return; // no file (the store runs from memory): nothing to keep
+      return; // no folder: nothing to keep
     }
+    if (!files.length) return; // the store runs from memory
     storage.saving = true;
     const done = (ok, error) => {
       storage.saving = false;
@@ -108,8 +122,11 @@
     };
     try {
       const tx = storage.db.transaction('files', 'readwrite');
-      tx.objectStore('files').put(bytes.slice().buffer, PROFILE);
-      tx.oncomplete = () => done(true);
+      for (const f of files) tx.objectStore('files').put(f.bytes.slice().buffer, f.name);
+      tx.oncomplete = () => {
+        for (const f of files) storage.kept.add(f.name);
+        done(true);
+      };
       tx.onabort = () => done(false, tx.error);
     } catch (e) {
       done(false, e);
@@ -299,7 +316,7 @@
     }));
     storage.db = await openStorage();
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-    const [wasm, data, profile, files] = await Promise.all([
+    const [wasm, data, profileFiles, files] = await Promise.all([
       download(manifest.wasm.url, progress),
       download(manifest.data.url, progress),
       readProfile(storage.db),
@@ -316,7 +333,10 @@
       preRun: [() => {
         const FS = Module.FS;
         FS.mkdir('/profile');
-        if (profile) FS.writeFile(PROFILE, profile);
+        for (const f of profileFiles) {
+          FS.writeFile(f.name, f.bytes);
+          if (f.name !== PROFILE) storage.kept.add(f.name);
+        }
         FS.mkdir('/input');
         for (const f of files) FS.writeFile('/input/' + f.name, f.bytes);
       }],
