@@ -11,6 +11,7 @@
 //   profile    a reload and a new tab keep the coins the daily reward paid
 //   lobby      Back on the menu, a gamepad's B and a click on the exit item (in a letterboxed
 //              page) reach window.skyfrontLobby; the TV remote's Back key works as Back
+//   remote     the remotes' channel and colour keys reach bomb, charge and armour in battle
 //   storage    refused and full storage give one message each, and the game goes on; a stored
 //              profile that is not a store is moved aside and that copy is kept
 //   timing     with the display at 125 Hz and at 20 Hz the game still steps 60 times a second
@@ -234,20 +235,25 @@ async function lobby(browser) {
   await page.evaluate(() => window.__pad.set(1, false));
   await stepTo(page, 170);
   check(await calls() === 2, 'lobby: a gamepad\'s B on the main menu reached it too');
-  // The TV remote's Back as one platform sends it (keyCode 10009).
-  await page.evaluate(() => {
-    for (const type of ['keydown', 'keyup'])
-      window.dispatchEvent(new KeyboardEvent(type, { key: 'XF86Back', keyCode: 10009, bubbles: true }));
-  });
-  await stepTo(page, 180);
-  check(await calls() === 3, 'lobby: the TV remote\'s Back key (10009) acts as Back');
+  // The TV remotes' Back as the platforms send it: by key code or by key name.
+  const backs = [{ key: 'XF86Back', keyCode: 10009 }, { key: 'Unidentified', keyCode: 461 },
+                 { key: 'GoBack', keyCode: 0 }, { key: 'BrowserBack', keyCode: 0 }];
+  let frame = 170, want = 2;
+  for (const back of backs) {
+    await page.evaluate((k) => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, Object.assign({ bubbles: true }, k)));
+    }, back);
+    frame += 10;
+    await stepTo(page, frame);
+    check(await calls() === ++want, 'lobby: the TV remote\'s Back (' + back.key + ', ' + back.keyCode + ') acts as Back');
+  }
   // The mouse is the touch screen: reveal the menu, then click its exit item (440, 97 in
   // design points, origin bottom left), through the letterbox.
   await page.keyboard.press('Enter');
-  await stepTo(page, 240);
+  await stepTo(page, frame + 60);
   await page.mouse.click(440, 800 - 40 - 97);
-  await stepTo(page, 250);
-  check(await calls() === 4, 'lobby: a click on the menu\'s exit item, through the letterbox, reached it');
+  await stepTo(page, frame + 70);
+  check(await calls() === want + 1, 'lobby: a click on the menu\'s exit item, through the letterbox, reached it');
   await page.close();
 }
 
@@ -269,6 +275,36 @@ async function storage(browser) {
           r.coins + ' coins)');
     await context.close();
   }
+}
+
+// The TV remotes' battle keys, as each platform sends them, reach the game's key entries
+// (each entry writes its log line in battle).
+async function remoteKeys(browser) {
+  const page = await open(browser.defaultBrowserContext(), 'steps=manual&arg=--battle&arg=1&arg=--invincible');
+  await stepTo(page, 200);
+  const cases = [
+    [{ key: 'ChannelUp', keyCode: 427 }, 'lu_1dazhao'],
+    [{ key: 'ChannelDown', keyCode: 428 }, 'lu_3menghuo'],
+    [{ key: 'ColorF0Red', keyCode: 403 }, 'lu_5dun'],
+    [{ key: 'PageUp', keyCode: 33 }, 'lu_1dazhao'], // the other platform's channel keys
+    [{ key: 'PageDown', keyCode: 34 }, 'lu_3menghuo'],
+  ];
+  let frame = 200;
+  for (const [key, line] of cases) {
+    const before = page.consoleLines.filter((l) => l.endsWith(line)).length;
+    if (key.keyCode === 33 || key.keyCode === 34) {
+      await page.keyboard.press(key.key);
+    } else {
+      await page.evaluate((k) => {
+        for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, Object.assign({ bubbles: true }, k)));
+      }, key);
+    }
+    frame += 30;
+    await stepTo(page, frame);
+    const after = page.consoleLines.filter((l) => l.endsWith(line)).length;
+    check(after === before + 1, 'remote keys: ' + key.key + ' (' + key.keyCode + ') in battle gives ' + line);
+  }
+  await page.close();
 }
 
 // A stored profile that is not a store: the game starts empty, and the page keeps the
@@ -347,6 +383,7 @@ async function replay(browser) {
     const page = await journey(browser);
     await profileKept(browser, page);
     await lobby(browser);
+    await remoteKeys(browser);
     await storage(browser);
     await corruptProfile(browser);
     await timing(browser);
