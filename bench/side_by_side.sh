@@ -1,44 +1,63 @@
 #!/bin/bash
 # Skyfront next to a peer vertical shooter (Debian's chromium-bsu), both in windows under
-# the same Xvfb, one after the other, each played with synthetic keys:
-#   - first frame: fork to the first non-flat picture in the program's window (median of 3)
-#   - CPU share:   utime + stime over a 20 s stretch of play, in cores
-#   - memory:      peak RSS (VmHWM) at the end of the stretch, and RSS then
-# Usage: bench/side_by_side.sh [BUILD_DIR]   (default: build; needs Xvfb, xdotool, chromium-bsu)
+# one Xvfb, each played with synthetic keys the way a player would:
+#   - first picture: fork to the first non-flat picture in the program's window (median
+#                    of 3 launches)
+#   - CPU:           utime + stime over PLAY_S seconds of play, in cores
+#   - memory:        peak RSS (VmHWM) at the end of play
+# Every figure is taken at all cores and at two (`taskset -c 0,1` on the program), in
+# ROUNDS rounds whose order alternates (peer first, then Skyfront first, ...); the table
+# gives the spread (lowest - highest) over the rounds and the Skyfront / peer ratios.
+# The peer is started from its menu (Return), its fire key held all through, and its
+# ship steered with short taps left and right so it stays in play; Skyfront plays the
+# stage 9 battle (the densest), invincible, its arrows tapped the same way (its guns
+# fire by themselves). Sound off for both (-na; SDL's dummy driver).
+# Usage: bench/side_by_side.sh [BUILD_DIR]   (default build; ROUNDS=2 PLAY_S=20 NICE=0)
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 SKYFRONT="$BUILD/bin/skyfront"
 PEER=/usr/games/chromium-bsu
 PLAY_S=${PLAY_S:-20}
+ROUNDS=${ROUNDS:-2}
+NICE=${NICE:-0} # e.g. -10 on a loaded machine (needs root): both programs get it
 WORK="$(mktemp -d /tmp/skyfront-sbs.XXXXXX)"
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$WORK"' EXIT
 
-for t in Xvfb xdotool cc; do command -v $t >/dev/null || { echo "side_by_side: $t is missing" >&2; exit 2; }; done
-[ -x "$PEER" ] || { echo "side_by_side: install chromium-bsu (apt-get install chromium-bsu)" >&2; exit 2; }
+need=()
+for t in Xvfb xdotool xdpyinfo cc taskset; do command -v $t >/dev/null || need+=("$t"); done
+[ -x "$PEER" ] || need+=(chromium-bsu)
+if [ ${#need[@]} -gt 0 ]; then
+    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends \
+        xvfb xdotool x11-utils gcc libx11-dev util-linux chromium-bsu >/dev/null || exit 2
+fi
 [ -x "$SKYFRONT" ] || { echo "side_by_side: no $SKYFRONT (build the skyfront target)" >&2; exit 2; }
 cc -O2 -o "$WORK/firstframe" "$ROOT/bench/side_by_side/firstframe.c" -lX11 || exit 2
 
-DISPLAY_NO=$(( 90 + RANDOM % 100 ))
+DISPLAY_NO=${SBS_DISPLAY:-$(( 90 + RANDOM % 100 ))}
 Xvfb :$DISPLAY_NO -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 export DISPLAY=:$DISPLAY_NO
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
+export SDL_AUDIODRIVER=dummy # Skyfront; the peer runs with -na
 CLK=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 
-# Starts a program under firstframe; sets PID, WIN, FIRST_MS.
+# Starts "PROGRAM ARGS" under firstframe, pinned to CPUS ("all" or a taskset list);
+# sets PID, WIN, FIRST_MS.
 launch() {
-    local out="$WORK/ff.$RANDOM"
-    "$WORK/firstframe" "$out" 20 "$@" >"$WORK/prog.log" 2>&1 &
-    local ff=$!
+    local cpus="$1"; shift
+    local out="$WORK/ff.$RANDOM" pin=()
+    [ "$cpus" = all ] || pin=(taskset -c "$cpus")
+    nice -n "$NICE" "$WORK/firstframe" "$out" 20 "${pin[@]}" "$@" >"$WORK/prog.log" 2>&1 &
+    FF_PID=$!
     for _ in $(seq 400); do [ -s "$out" ] && break; sleep 0.05; done
     PID=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' "$out")
     WIN=$(sed -n 's/.*window=\([0-9a-fx]*\).*/\1/p' "$out")
     FIRST_MS=$(sed -n 's/.*first_frame_ms=\([0-9.a-z]*\).*/\1/p' "$out")
-    FF_PID=$ff
 }
 
 stop() {
@@ -48,11 +67,12 @@ stop() {
 
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 
-# First-frame time, three cold-process launches each (warm disk).
+# First picture, three cold-process launches (warm disk).
 first_frame() {
+    local cpus="$1"; shift
     local runs=()
     for _ in 1 2 3; do
-        launch "$@"
+        launch "$cpus" "$@"
         runs+=("$FIRST_MS")
         sleep 1
         stop
@@ -61,58 +81,87 @@ first_frame() {
     median3 "${runs[@]}"
 }
 
-# Plays PLAY_S seconds: fire held (the key given), the plane steered left and right.
+tap() { xdotool keydown --window "$WIN" "$1"; sleep "$2"; xdotool keyup --window "$WIN" "$1"; }
+
+# Plays PLAY_S seconds: START_KEYS first, FIRE held (if any), the ship steered by short
+# taps (left, right, right, left: it drifts around where it started and stays in play).
 play() {
-    local fire="$1"; shift
-    launch "$@"
+    local cpus="$1" fire="$2"; shift 2
+    launch "$cpus" "$@"
     sleep 2
     xdotool windowfocus --sync "$WIN" 2>/dev/null
-    if [ -n "$START_KEYS" ]; then
-        for k in $START_KEYS; do xdotool key --window "$WIN" "$k"; sleep 0.7; done
-    fi
+    for k in $START_KEYS; do xdotool key --window "$WIN" "$k"; sleep 0.7; done
     [ -n "$fire" ] && xdotool keydown --window "$WIN" "$fire"
-    local c0 t0 c1 t1
+    local c0 t0 c1 t1 end
     c0=$(cpu_ticks "$PID"); t0=$(date +%s.%N)
-    local end=$(( $(date +%s) + PLAY_S ))
-    local dir=Left
+    end=$(( $(date +%s) + PLAY_S ))
     while [ "$(date +%s)" -lt "$end" ]; do
-        xdotool keydown --window "$WIN" $dir; sleep 0.4; xdotool keyup --window "$WIN" $dir
-        [ $dir = Left ] && dir=Right || dir=Left
+        for k in Left Right Right Left; do tap "$k" 0.08; sleep 0.25; done
     done
     c1=$(cpu_ticks "$PID"); t1=$(date +%s.%N)
     HWM=$(status_kb "$PID" VmHWM)
-    RSS=$(status_kb "$PID" VmRSS)
     ALIVE=$([ -d "/proc/$PID" ] && echo yes || echo no)
     CORES=$(awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v hz="$CLK" 'BEGIN {printf "%.3f", (b - a) / hz / (e - s)}')
     [ -n "$fire" ] && xdotool keyup --window "$WIN" "$fire"
+    if [ -n "${SBS_SHOTS:-}" ] && command -v import >/dev/null; then
+        import -window "$WIN" "$SBS_SHOTS/$(basename "$1")-$cpus-$ROUND.png" 2>/dev/null
+    fi
     stop
 }
 
-echo "machine: $(nproc) cores, $(awk '/model name/ {sub(/.*: /, ""); print; exit}' /proc/cpuinfo)"
+RESULTS="$WORK/results"
+: >"$RESULTS"
+measure() { # NAME CPUS
+    local name="$1" cpus="$2" first
+    if [ "$name" = peer ]; then
+        first=$(first_frame "$cpus" "$PEER" -w -v 2 -na)
+        START_KEYS="Return" play "$cpus" space "$PEER" -w -v 2 -na
+    else
+        local store="$WORK/profile.sqlite"
+        first=$(first_frame "$cpus" "$SKYFRONT" --store "$store")
+        rm -f "$store"*
+        START_KEYS="" play "$cpus" "" "$SKYFRONT" --store "$store" --battle 9 --invincible
+        rm -f "$store"*
+    fi
+    echo "$name $cpus $ROUND $first $CORES $((HWM / 1024)) $ALIVE" >>"$RESULTS"
+}
+
+echo "machine: $(nproc) cores, $(awk '/model name/ {sub(/.*: /, ""); print; exit}' /proc/cpuinfo), $(free -g | awk '/Mem:/ {print $2}') GB"
 echo "display: Xvfb :$DISPLAY_NO 1920x1200x24 (no GPU; the peer draws through Mesa's software GL)"
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ROUND in $(seq "$ROUNDS"); do
+    if [ $((ROUND % 2)) -eq 1 ]; then order="peer skyfront"; else order="skyfront peer"; fi
+    for cpus in all 0,1; do
+        for name in $order; do measure "$name" "$cpus"; done
+    done
+done
+echo "load average at end:   $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The peer: windowed 800 x 600, no sound; Return starts a game from its menu.
-PEER_FIRST=$(first_frame "$PEER" -w -v 2 -na)
-START_KEYS="Return" play space "$PEER" -w -v 2 -na
-PEER_CORES=$CORES PEER_HWM=$HWM PEER_RSS=$RSS PEER_ALIVE=$ALIVE
-
-# Skyfront: 1280 x 720 window; first frame from a normal launch (the logo); play in the
-# stage 9 battle (the densest), invincible so it plays the whole stretch. Its guns fire
-# on their own (the remote has no fire key); the arrows steer.
-STORE="$WORK/profile.sqlite"
-export SDL_AUDIODRIVER=dummy
-SKY_FIRST=$(first_frame "$SKYFRONT" --store "$STORE")
-rm -f "$STORE"*
-START_KEYS="" play "" "$SKYFRONT" --store "$STORE" --battle 9 --invincible
-SKY_CORES=$CORES SKY_HWM=$HWM SKY_RSS=$RSS SKY_ALIVE=$ALIVE
-
-printf '\n%-34s %14s %14s %10s\n' "" "chromium-bsu" "skyfront" "ratio"
-printf '%-34s %14s %14s %10s\n' "window" "800x600" "1280x720" ""
-printf '%-34s %14s %14s %10s\n' "first frame (ms, median of 3)" "$PEER_FIRST" "$SKY_FIRST" \
-    "$(awk -v a="$SKY_FIRST" -v b="$PEER_FIRST" 'BEGIN {if (b > 0) printf "%.2f", a / b}')"
-printf '%-34s %14s %14s %10s\n' "CPU while playing (cores)" "$PEER_CORES" "$SKY_CORES" \
-    "$(awk -v a="$SKY_CORES" -v b="$PEER_CORES" 'BEGIN {if (b > 0) printf "%.2f", a / b}')"
-printf '%-34s %14s %14s %10s\n' "peak RSS (MB)" "$((PEER_HWM / 1024))" "$((SKY_HWM / 1024))" \
-    "$(awk -v a="$SKY_HWM" -v b="$PEER_HWM" 'BEGIN {if (b > 0) printf "%.2f", a / b}')"
-printf '%-34s %14s %14s %10s\n' "RSS at the end of play (MB)" "$((PEER_RSS / 1024))" "$((SKY_RSS / 1024))" ""
-printf '%-34s %14s %14s %10s\n' "still running after ${PLAY_S} s" "$PEER_ALIVE" "$SKY_ALIVE" ""
+# One table: lowest - highest over the rounds, and the ratio of the Skyfront figures to
+# the peer's figures of the same round.
+awk -v rounds="$ROUNDS" -v play="$PLAY_S" '
+function span(k,   lo, hi, r, v) {
+    lo = ""; hi = ""
+    for (r = 1; r <= rounds; ++r) { v = val[k, r]; if (v == "") continue
+        if (lo == "" || v + 0 < lo + 0) lo = v; if (hi == "" || v + 0 > hi + 0) hi = v }
+    return lo == hi ? lo : lo " - " hi
+}
+function ratio(f, cpus,   lo, hi, r, q) {
+    lo = ""; hi = ""
+    for (r = 1; r <= rounds; ++r) { if (val["peer" SUBSEP cpus SUBSEP f, r] + 0 <= 0) continue
+        q = val["skyfront" SUBSEP cpus SUBSEP f, r] / val["peer" SUBSEP cpus SUBSEP f, r]
+        if (lo == "" || q < lo) lo = q; if (hi == "" || q > hi) hi = q }
+    return lo == "" ? "" : (sprintf("%.2f", lo) == sprintf("%.2f", hi) ? sprintf("%.2f", lo) : sprintf("%.2f - %.2f", lo, hi))
+}
+{ val[$1 SUBSEP $2 SUBSEP "first", $3] = $4; val[$1 SUBSEP $2 SUBSEP "cores", $3] = $5
+  val[$1 SUBSEP $2 SUBSEP "rss", $3] = $6; if ($7 != "yes") dead[$1 " " $2] = 1 }
+END {
+    printf "\n| figure | cores | chromium-bsu (peer) | Skyfront | Skyfront / peer |\n|---|---|---|---|---|\n"
+    n = split("first:first picture (ms, median of 3 launches)|cores:CPU while playing (cores)|rss:peak RSS (MB)", rows, "|")
+    for (i = 1; i <= n; ++i) { split(rows[i], kv, ":")
+        for (c = 1; c <= 2; ++c) { cpus = c == 1 ? "all" : "0,1"
+            printf "| %s | %s | %s | %s | %s |\n", kv[2], cpus == "all" ? "all" : "2 (`taskset -c 0,1`)",
+                span("peer" SUBSEP cpus SUBSEP kv[1]), span("skyfront" SUBSEP cpus SUBSEP kv[1]), ratio(kv[1], cpus) } }
+    printf "\n%d rounds of %d s of play each; windows 800 x 600 (peer, 50 fps) and 1280 x 720 (Skyfront, 60 fps).\n", rounds, play
+    for (k in dead) printf "warning: %s was not running at the end of a play stretch\n", k
+}' "$RESULTS"

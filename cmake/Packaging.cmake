@@ -79,5 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://skyfront.org/)
 # dpkg-shlibdeps reads the ELF files and names Debian's runtime packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL2_mixer is opened at run time (when the sound device opens), so the ELF files do not
+# name it: the package asks for it itself.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
