@@ -80,10 +80,7 @@ void ActionManager::removeAction(Action* a) {
             } else {
                 acts.erase(acts.begin() + static_cast<long>(j));
                 detach(a);
-                if (acts.empty()) {
-                    dirty_ = true;
-                    compact();
-                }
+                if (acts.empty()) retire(entries_[i]);
             }
             return;
         }
@@ -121,8 +118,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
     std::vector<Action*> acts;
     acts.swap(e->actions);
-    dirty_ = true;
-    compact(); // drops the entry and its reference to the target
+    retire(*e); // drops the entry and its reference to the target
     for (Action* a : acts) a->release();
 }
 
@@ -167,7 +163,7 @@ void ActionManager::update(float dt) {
     // which wait for the next one anyway.
     std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].paused) continue;
+        if (entries_[i].paused || !entries_[i].target) continue;
         for (std::size_t j = 0; j < entries_[i].actions.size(); ++j) {
             Action* a = entries_[i].actions[j];
             if (!a || a->addedFrame_ == frame_) continue; // started this frame: first step next frame
@@ -198,14 +194,31 @@ void ActionManager::update(float dt) {
     }
 }
 
+// Outside a walk an entry that runs out of actions is left in place, empty and without a
+// target, so that no other entry moves (and no index changes) until the next compact:
+// removing one node's actions costs that node, not a pass over every entry.
+void ActionManager::retire(Entry& e) {
+    Node* t = e.target;
+    index_.erase(t);
+    e.target = nullptr;
+    e.actions.clear();
+    dirty_ = true;
+    ++retired_;
+    t->release(); // may free the target; its destructor finds nothing left here
+    // Frames compact after their walk; without frames (a paused director) this bounds them.
+    if (!updating_ && retired_ > 64 && retired_ * 2 > entries_.size()) compact();
+}
+
 void ActionManager::compact() {
     if (updating_ || !dirty_) return;
     dirty_ = false;
+    retired_ = 0;
     std::vector<Node*> freed;
     freed.swap(freedScratch_); // reuse its capacity; a nested call gets an empty one
     std::size_t w = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
+        if (!e.target) continue; // retired: its target is released already
         auto& acts = e.actions;
         acts.erase(std::remove(acts.begin(), acts.end(), nullptr), acts.end());
         if (acts.empty()) {
@@ -240,7 +253,8 @@ void ActionManager::removeAll() {
         for (Action* a : e.actions)
             if (a) a->release();
     }
-    for (Entry& e : old) e.target->release();
+    for (Entry& e : old)
+        if (e.target) e.target->release();
     std::vector<Action*> dead;
     dead.swap(graveyard_);
     for (Action* a : dead) a->release();

@@ -31,7 +31,7 @@ public:
     std::size_t totalActions() const;
 private:
     struct Entry {
-        Node* target;           // retained while it has actions
+        Node* target;           // retained while it has actions; null once retired
         std::vector<Action*> actions; // retained
         bool paused;
         unsigned long order;
@@ -45,10 +45,12 @@ private:
     bool frameBegun_ = false;
     bool updating_ = false;
     bool dirty_ = false;
+    std::size_t retired_ = 0; // entries retired since the last compact
     Entry* find(Node* t);
     const Entry* find(Node* t) const;
     void detach(Action* a);
     void detachAll(Entry& e);
+    void retire(Entry& e);
     void compact();
 };
 
