@@ -353,7 +353,10 @@ async function timing(browser) {
     await sleep(2000);
     const b = await at();
     const rate = (b.f - a.f) / ((b.t - a.t) / 1000);
-    check(Math.abs(rate - 60) < 3, 'timing: display at ' + hz + ' Hz, the game steps ' + rate.toFixed(1) + ' times a second');
+    // A display rate leaking into the game would show as 125 or 20 steps a second (or twice
+    // 60). A loaded machine moves the figure a little: a stall longer than the quarter
+    // second the game catches up loses steps, a catch-up just inside the window adds some.
+    check(rate > 48 && rate < 70, 'timing: display at ' + hz + ' Hz, the game steps ' + rate.toFixed(1) + ' times a second');
     await page.close();
   }
 }
