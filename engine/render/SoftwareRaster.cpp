@@ -53,6 +53,20 @@ inline void over(uint32_t& d, uint32_t s) {
     else if (a) d = s + scale(d, 255 - a);
 }
 
+// A straight-alpha texel over the destination in one rounding: colour s a + d (255 - a),
+// alpha 255 a + dA (255 - a), each divided by 255 (cheaper than premultiplying first).
+inline void overStraight(uint32_t& d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 255) d = s;
+    if (a == 0 || a == 255) return;
+    const uint32_t na = 255 - a;
+    uint32_t rb = (s & kRB) * a + (d & kRB) * na + 0x00800080;
+    rb = ((rb + ((rb >> 8) & kRB)) >> 8) & kRB;
+    uint32_t ga = ((s >> 8) & 0xFF) * a + (a * 255 << 16) + ((d >> 8) & kRB) * na + 0x00800080;
+    ga = (ga + ((ga >> 8) & kRB)) & kGA;
+    d = rb | ga;
+}
+
 // Premultiplied source added to the destination's colour, each channel clamped at 255;
 // the destination keeps its alpha.
 inline void add(uint32_t& d, uint32_t s) {
@@ -77,6 +91,19 @@ inline __m128i over4(__m128i d, __m128i s) {
     const __m128i dl = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(k255, alphas(sl))));
     const __m128i dh = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(k255, alphas(sh))));
     return _mm_add_epi8(_mm_packus_epi16(dl, dh), s);
+}
+// overStraight() on four pixels, with the same rounding.
+inline __m128i overStraight4(__m128i d, __m128i s) {
+    const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i a = alphas(s16);
+        const __m128i sf = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane); // a, a, a, 255
+        return div255(_mm_add_epi16(_mm_mullo_epi16(s16, sf), _mm_mullo_epi16(d16, _mm_sub_epi16(k255, a))));
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, z), _mm_unpacklo_epi8(d, z)),
+                            half(_mm_unpackhi_epi8(s, z), _mm_unpackhi_epi8(d, z)));
 }
 inline __m128i add4(__m128i d, __m128i s) { return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF))); }
 inline __m128i modulate4(__m128i s, __m128i f) {
@@ -132,7 +159,13 @@ struct BlendOp {
         return mul255(s & 255, fr) | (mul255((s >> 8) & 255, fg) << 8) | (mul255((s >> 16) & 255, fb) << 16) |
                (mul255(s >> 24, fa) << 24);
     }
+    // Plain normal blending of straight texels goes in one step.
+    static constexpr bool kFused = kStraight && !kAdd && !kMod;
     void one(uint32_t& d, uint32_t s) const {
+        if constexpr (kFused) {
+            overStraight(d, s);
+            return;
+        }
         if (!(s >> 24)) return; // clear: nothing to add
         if constexpr (kStraight) s = premultiply(s);
         if constexpr (kMod) s = mod(s);
@@ -143,6 +176,11 @@ struct BlendOp {
     void four(uint32_t* d, __m128i s) const {
         if (allClear(s)) return;
         auto* dp = reinterpret_cast<__m128i*>(d);
+        if constexpr (kFused) {
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_set1_epi32(-1))) & 0x8888;
+            _mm_storeu_si128(dp, opaque == 0x8888 ? s : overStraight4(_mm_loadu_si128(dp), s));
+            return;
+        }
         if constexpr (kStraight) s = premultiply4(s);
         if constexpr (kMod) s = modulate4(s, f);
         if constexpr (kAdd) {
