@@ -13,7 +13,9 @@ set(SKYFRONT_ICON_SIZES 16 22 24 32 48 64 128 256)
 if(TARGET skyfront)
   install(TARGETS skyfront RUNTIME DESTINATION games)
 endif()
-install(TARGETS skyfront_lib LIBRARY DESTINATION lib/skyfront/jni)
+if(TARGET skyfront_lib) # absent from a build without a JDK
+  install(TARGETS skyfront_lib LIBRARY DESTINATION lib/skyfront/jni)
+endif()
 # The font's licence goes into the copyright file, where Debian looks for it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION share/games/skyfront
   PATTERN "*.LICENSE.txt" EXCLUDE)

@@ -1,6 +1,6 @@
 # The host-bridge test of engine_tests starts a real JVM (loaded at run time; nothing
 # links libjvm) and calls the probe class compiled here.
-if(TARGET engine_tests)
+if(TARGET engine_tests AND SKYFRONT_JAVA)
   set(ENGINE_PROBE_SRC ${CMAKE_SOURCE_DIR}/tests/fixtures/engine/jni/enginetest/BridgeProbe.java)
   set(ENGINE_PROBE_CLASSES ${CMAKE_BINARY_DIR}/engine-test-classes)
   add_custom_command(OUTPUT ${ENGINE_PROBE_CLASSES}/enginetest/BridgeProbe.class
@@ -17,7 +17,7 @@ endif()
 
 # The in-process JVM cannot run in a sanitizer build (its gtest case skips there), so the
 # optimised build runs it once more with the JVM and end-to-end tests.
-if(TARGET engine_tests AND NOT SKYFRONT_SANITIZE)
+if(TARGET engine_tests AND SKYFRONT_JAVA AND NOT SKYFRONT_SANITIZE)
   add_test(NAME engine_hostbridge_real_jvm
     COMMAND engine_tests --gtest_filter=HostBridgeTest.RealJvmCallsLookupFailuresAndExceptions)
   set_tests_properties(engine_hostbridge_real_jvm PROPERTIES

@@ -2,13 +2,17 @@
 
 #include <set>
 
+#ifndef SKYFRONT_NO_JNI
 #include <jni.h>
+#endif
 
 #include "engine/core/Log.h"
 
 namespace eng {
 
 namespace {
+
+#ifndef SKYFRONT_NO_JNI
 
 // Clears a pending Java exception; true if there was one.
 bool clearException(JNIEnv* env) {
@@ -23,6 +27,8 @@ void logFailureOnce(const std::string& what, const std::string& cls, const std::
     if (seen->insert(what + cls + "." + name).second)
         ENG_WARN("host call %s.%s: %s", cls.c_str(), name.c_str(), what.c_str());
 }
+
+#endif
 
 } // namespace
 
@@ -40,6 +46,11 @@ bool HostBridge::callStaticVoidMethod(const std::string& classPath, const std::s
         ++delivered_;
         return true;
     }
+#ifdef SKYFRONT_NO_JNI
+    // A build without a JDK has no way to call into a VM.
+    static_cast<void>(signature);
+    return false;
+#else
     JNIEnv* env = nullptr;
     jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (rc == JNI_EDETACHED) {
@@ -69,6 +80,7 @@ bool HostBridge::callStaticVoidMethod(const std::string& classPath, const std::s
     env->DeleteLocalRef(cls);
     ++delivered_;
     return true;
+#endif
 }
 
 } // namespace eng

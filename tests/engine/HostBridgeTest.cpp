@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef SKYFRONT_NO_JNI
 #include <jni.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/host/HostBridge.h"
@@ -40,6 +42,7 @@ TEST(HostBridgeTest, WithoutVmTheHostsHandlerTakesTheCallsItKnows) {
     EXPECT_EQ(b.callsDelivered(), 1);
 }
 
+#ifndef SKYFRONT_NO_JNI
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -124,5 +127,13 @@ TEST(HostBridgeTest, RealJvmCallsLookupFailuresAndExceptions) {
     EXPECT_EQ(b.callsAttempted(), 7);
     EXPECT_EQ(b.callsDelivered(), 3);
 }
+
+#else
+
+TEST(HostBridgeTest, RealJvmCallsLookupFailuresAndExceptions) {
+    GTEST_SKIP() << "this build has no JDK (configured without jni.h and javac)";
+}
+
+#endif
 
 } // namespace
