@@ -119,14 +119,16 @@ void BM_RasterUprightSprites(benchmark::State& state) {
 // A battle-like frame: the two stacked 1280 x 1750 stage pictures scrolled to where both show, then
 // 300 sprites from a 512 x 512 sheet in draw order: 80 enemies (64 x 64, turned), 160 bullets (16 x 32,
 // additive), the player's ship with its wingmen (128 x 128), 57 explosions (96 x 96, tinted, fading),
-// and two solid bars of the interface: about a million blended pixels.
+// and two solid bars of the interface: about a million blended pixels. range(0) 1 draws in the
+// window surface's B, G, R, A order.
 void BM_RasterBattleFrame(benchmark::State& state) {
     eng::setLogQuiet(true);
     eng::Texture2D* lower = makeTexture(1280, 1750, false, 90, 140, 200);
     eng::Texture2D* upper = makeTexture(1280, 1750, false, 200, 140, 90);
     eng::Texture2D* sheet = makeTexture(512, 512, true, 255, 255, 255);
     eng::Texture2D* bullets = makeTexture(64, 64, true, 255, 230, 120);
-    std::unique_ptr<eng::OffscreenRenderer> r(eng::OffscreenRenderer::create(1280, 720));
+    std::unique_ptr<eng::OffscreenRenderer> r(eng::OffscreenRenderer::create(
+        1280, 720, eng::OffscreenRenderer::Drawing::Rasteriser, state.range(0) ? SDL_PIXELFORMAT_BGRA32 : 0));
     const auto s = spots(300);
     float scroll = -600.5f;
     for (auto _ : state) {
@@ -227,7 +229,7 @@ void BM_GameBattle(benchmark::State& state) {
 
 BENCHMARK(BM_RasterTurnedSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterUprightSprites)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterBattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterBattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameBattle)->Arg(1)->Arg(5)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

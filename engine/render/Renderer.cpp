@@ -89,6 +89,52 @@ struct Renderer::Impl {
     const raster::Image* batchImage = nullptr;
     int rasterPending = 0; // quads in the open batch
 
+    // The design area is cleared row by row as drawing first reaches a row, so rows that
+    // an opaque picture (the battle's background) covers whole are never cleared.
+    std::vector<uint8_t> rowCleared; // per target row: cleared, or covered, this frame
+    int rowsToClear = 0;
+    Color3B clearColour;
+
+    void startClear(const Color3B& colour) {
+        clearColour = colour;
+        rowCleared.assign(static_cast<std::size_t>(std::max(target.h, 0)), 1);
+        for (int y = target.clipY0; y < target.clipY1; ++y) rowCleared[static_cast<std::size_t>(y)] = 0;
+        rowsToClear = target.clipY1 - target.clipY0;
+    }
+    // Clears the rows of [y0, y1) not cleared yet.
+    void clearRows(int y0, int y1) {
+        y0 = std::max(y0, target.clipY0);
+        y1 = std::min(y1, target.clipY1);
+        for (int y = y0; y < y1 && rowsToClear > 0;) {
+            if (rowCleared[static_cast<std::size_t>(y)]) {
+                ++y;
+                continue;
+            }
+            const int from = y;
+            for (; y < y1 && !rowCleared[static_cast<std::size_t>(y)]; ++y) rowCleared[static_cast<std::size_t>(y)] = 1;
+            rowsToClear -= y - from;
+            raster::fillRect(target, target.clipX0, from, target.clipX1, y, clearColour);
+        }
+    }
+    // Before a quad is drawn: the rows it may touch are cleared, unless it covers them.
+    void clearUnder(const raster::Vertex v[4], const raster::Image* img, const Color4B& colour, bool additive,
+                    float top, float bottom) {
+        if (rowsToClear == 0) return;
+        int y0 = 0, y1 = 0;
+        if (raster::opaqueRows(target, v, img, colour, additive ? raster::Blend::Additive : raster::Blend::Normal, y0,
+                               y1)) {
+            for (int y = y0; y < y1; ++y) {
+                uint8_t& done = rowCleared[static_cast<std::size_t>(y)];
+                rowsToClear -= !done;
+                done = 1;
+            }
+            return;
+        }
+        // Every row whose centre the quad's bounds reach, with a row to spare each side.
+        const auto clampRow = [](float f) { return static_cast<int>(std::clamp(f, -1.0f, 1.0e6f)); };
+        clearRows(clampRow(std::floor(top)) - 1, clampRow(std::ceil(bottom)) + 1);
+    }
+
     // What this renderer made of a texture: an SDL texture, or the rasteriser's view.
     struct Upload {
         SDL_Texture* texture = nullptr;
@@ -185,8 +231,8 @@ void Renderer::beginFrame(const Color3B& clear) {
         raster::fillRect(t, 0, ay1, t.w, t.h, {0, 0, 0});
         raster::fillRect(t, 0, ay, ax, ay1, {0, 0, 0});
         raster::fillRect(t, ax1, ay, t.w, ay1, {0, 0, 0});
-        raster::fillRect(t, ax, ay, ax1, ay1, clear);
         t.setClip(ax, ay, ax1, ay1);
+        impl_->startClear(clear);
         return;
     }
     if (!r_) return;
@@ -312,12 +358,11 @@ void Renderer::appendCell(SDL_Vertex* q) {
     for (int i : {0, 1, 3, 1, 2, 3}) impl_->indices.push_back(base + i);
 }
 
-namespace {
-
 // Draws one design-space quad with the rasteriser (`img` null: solid); false when it lies
 // wholly outside the clip, so that, as on the SDL path, it opens no draw call.
-bool rasterDraw(const raster::Target& t, const Letterbox& box, const raster::Image* img, const Quad& q,
-                const Color4B& color, bool additive) {
+bool Renderer::rasterDraw(const raster::Image* img, const Quad& q, const Color4B& color, bool additive) {
+    const raster::Target& t = impl_->target;
+    const Letterbox& box = box_;
     raster::Vertex v[4];
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < 4; ++i) {
@@ -331,11 +376,10 @@ bool rasterDraw(const raster::Target& t, const Letterbox& box, const raster::Ima
     if (!(x1 >= static_cast<float>(t.clipX0) && x0 <= static_cast<float>(t.clipX1) &&
           y1 >= static_cast<float>(t.clipY0) && y0 <= static_cast<float>(t.clipY1)))
         return false;
+    impl_->clearUnder(v, img, color, additive, y0, y1);
     raster::drawQuad(t, v, img, color, additive ? raster::Blend::Additive : raster::Blend::Normal);
     return true;
 }
-
-} // namespace
 
 void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, bool additive) {
     if (!tex) {
@@ -348,7 +392,7 @@ void Renderer::drawQuad(Texture2D* tex, const Quad& q, const Color4B& color, boo
     batchSolid_ = false;
     if (impl_->rasterise) {
         if (!impl_->rasterPending) impl_->batchImage = impl_->imageOf(tex);
-        if (impl_->batchImage && rasterDraw(impl_->target, box_, impl_->batchImage, q, color, additive))
+        if (impl_->batchImage && rasterDraw(impl_->batchImage, q, color, additive))
             ++impl_->rasterPending;
         ++quads_;
         return;
@@ -372,7 +416,7 @@ void Renderer::drawSolid(const Quad& q, const Color4B& color) {
     batchTex_ = nullptr;
     batchAdditive_ = false;
     if (impl_->rasterise) {
-        if (rasterDraw(impl_->target, box_, nullptr, q, color, false)) ++impl_->rasterPending;
+        if (rasterDraw(nullptr, q, color, false)) ++impl_->rasterPending;
         ++quads_;
         return;
     }
@@ -421,6 +465,7 @@ void Renderer::flush() {
 
 void Renderer::endFrame() {
     flush();
+    if (impl_->rasterise) impl_->clearRows(0, impl_->target.h); // rows nothing reached
     lastDrawCalls_ = drawCalls_;
     lastQuads_ = quads_;
     drawCalls_ = 0;
@@ -477,7 +522,7 @@ WindowRenderer* WindowRenderer::create(SDL_Window* w) {
         int ww = 0, wh = 0;
         SDL_GetWindowSizeInPixels(w, &ww, &wh);
         auto* wr = new WindowRenderer(nullptr, ww, wh, w);
-        if (wr->makeFrame(ww, wh) && SDL_GetWindowSurface(w)) return wr;
+        if (SDL_Surface* ws = SDL_GetWindowSurface(w); ws && wr->makeFrame(ws)) return wr;
         ENG_WARN("cannot draw into the window surface (%s); trying SDL's renderers", SDL_GetError());
         delete wr;
     }
@@ -498,9 +543,14 @@ WindowRenderer* WindowRenderer::create(SDL_Window* w) {
     return wr;
 }
 
-bool WindowRenderer::makeFrame(int w, int h) {
+bool WindowRenderer::makeFrame(SDL_Surface* ws) {
+    const int w = ws->w, h = ws->h;
     if (w <= 0 || h <= 0) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The rasteriser draws straight into the window's surface when it can (the usual
+    // 32-bit X11 surface), else into a picture of its own that is converted into it.
+    const bool direct = raster::Target::drawsInto(ws->format->format) && !SDL_MUSTLOCK(ws);
+    SDL_Surface* s = direct ? SDL_CreateRGBSurfaceWithFormatFrom(ws->pixels, w, h, 32, ws->pitch, ws->format->format)
+                            : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
     // An SDL renderer over the picture, so that sdl() still answers output-size queries.
@@ -509,6 +559,9 @@ bool WindowRenderer::makeFrame(int w, int h) {
     if (r_ && impl_->ownsRenderer) SDL_DestroyRenderer(r_);
     if (frame_) SDL_FreeSurface(frame_);
     frame_ = s;
+    direct_ = direct;
+    windowSurface_ = ws;
+    windowPixels_ = ws->pixels;
     r_ = r;
     impl_->ownsRenderer = true;
     impl_->rasterise = true;
@@ -532,20 +585,29 @@ void WindowRenderer::endFrame() {
         if (r_) SDL_RenderPresent(r_);
         return;
     }
+    if (direct_) {
+        SDL_UpdateWindowSurface(window_); // fails, drawing nothing, once the window changed size
+    } else if (SDL_Surface* ws = SDL_GetWindowSurface(window_)) {
+        SDL_BlitSurface(frame_, nullptr, ws, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    }
+    // The window changed size (its surface is replaced): the next frame is drawn at the new size.
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    if (!ws) return;
-    SDL_BlitSurface(frame_, nullptr, ws, nullptr);
-    SDL_UpdateWindowSurface(window_);
-    // The window changed size: the next frame is drawn at the new size.
-    if (ws->w != frame_->w || ws->h != frame_->h) makeFrame(ws->w, ws->h);
+    if (ws && (ws != windowSurface_ || ws->pixels != windowPixels_ || ws->w != frame_->w || ws->h != frame_->h))
+        makeFrame(ws);
 }
 
 // ---------------- OffscreenRenderer ----------------
 
-OffscreenRenderer* OffscreenRenderer::create(int w, int h, Drawing how) {
+OffscreenRenderer* OffscreenRenderer::create(int w, int h, Drawing how, uint32_t pixelFormat) {
     if (w <= 0 || h <= 0) return nullptr;
+    if (!pixelFormat) pixelFormat = SDL_PIXELFORMAT_RGBA32;
+    if (how == Drawing::Rasteriser && !raster::Target::drawsInto(pixelFormat)) {
+        ENG_ERROR("the rasteriser cannot draw into %s", SDL_GetPixelFormatName(pixelFormat));
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, pixelFormat);
     if (!s) {
         ENG_ERROR("cannot create an offscreen surface %dx%d: %s", w, h, SDL_GetError());
         return nullptr;

@@ -3,6 +3,7 @@
 // them in an SDL window with show-all letterboxing; the offscreen renderer draws into a
 // software surface that can be saved as PNG. With no renderer nothing is drawn.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/assets/Texture.h"
@@ -14,6 +15,10 @@ struct SDL_Surface;
 struct SDL_Vertex;
 
 namespace eng {
+
+namespace raster {
+struct Image;
+}
 
 // A quad's four corners in design points (bottom-left, bottom-right, top-right,
 // top-left) and matching texture coordinates in pixels (from the texture's top-left).
@@ -59,6 +64,7 @@ protected:
     void flush();
     void appendQuad(SDL_Vertex* q, int textureSide);
     void appendCell(SDL_Vertex* q);
+    bool rasterDraw(const raster::Image* img, const Quad& q, const Color4B& color, bool additive);
     SDL_Renderer* r_ = nullptr;
     Letterbox box_;
     // pending batch
@@ -86,9 +92,13 @@ public:
     bool rasterised() const { return frame_ != nullptr; }
 private:
     WindowRenderer(SDL_Renderer* r, int w, int h, SDL_Window* win) : Renderer(r, w, h), window_(win) {}
-    bool makeFrame(int w, int h); // the rasteriser's picture (and an SDL renderer over it for sdl())
+    // The rasteriser's picture for the window surface `ws` (and an SDL renderer over it for sdl()).
+    bool makeFrame(SDL_Surface* ws);
     SDL_Window* window_;
-    SDL_Surface* frame_ = nullptr;
+    SDL_Surface* frame_ = nullptr; // the window surface's pixels when direct_, else a picture of its own
+    bool direct_ = false;
+    const SDL_Surface* windowSurface_ = nullptr; // the window surface frame_ was made for
+    const void* windowPixels_ = nullptr;
 };
 
 class OffscreenRenderer : public Renderer {
@@ -97,8 +107,10 @@ public:
     // renderer through SDL_RenderGeometry, the batching, tiling and clipping a GPU
     // renderer gets (tests compare the two).
     enum class Drawing { Rasteriser, SdlGeometry };
-    // A software surface of w x h pixels (default the design size).
-    static OffscreenRenderer* create(int w = 1280, int h = 720, Drawing how = Drawing::Rasteriser);
+    // A software surface of w x h pixels (default the design size) in an SDL pixel format
+    // (0: RGBA32; the rasteriser also draws the B, G, R, A order of window surfaces).
+    static OffscreenRenderer* create(int w = 1280, int h = 720, Drawing how = Drawing::Rasteriser,
+                                     uint32_t pixelFormat = 0);
     ~OffscreenRenderer() override;
     bool savePNG(const std::string& path) const;
     // RGBA of one pixel (origin top left).

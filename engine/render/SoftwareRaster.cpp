@@ -194,31 +194,52 @@ struct BlendOp {
 #endif
 };
 
+// Red and blue exchanged: a texel read for a B, G, R, A target.
+inline uint32_t swapRB(uint32_t p) { return (p & kGA) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16); }
+#if defined(__SSE2__)
+inline __m128i swapRB4(__m128i p) {
+    const __m128i rb = _mm_and_si128(p, _mm_set1_epi32(int(kRB)));
+    return _mm_or_si128(_mm_and_si128(p, _mm_set1_epi32(int(kGA))),
+                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1));
+}
+#endif
+
+// Spans into a B, G, R, A target (`swap`) have each texel's red and blue exchanged as it
+// is read, and are blended with the tint's red and blue exchanged (see drawQuad).
+// Blending treats red and blue alike, so the pixels are those of an R, G, B, A target,
+// reordered.
+
 // A run of n pixels from n consecutive texels.
 template <class B>
-inline void spanRun(uint32_t* d, const uint32_t* s, int n, const B& b) {
+inline void spanRun(uint32_t* d, const uint32_t* s, int n, const B& b, bool swap) {
     if constexpr (B::kCopy) {
-        std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
-        return;
+        if (!swap) {
+            std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
+            return;
+        }
     }
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) b.four(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        b.four(d + i, swap ? swapRB4(t) : t);
+    }
 #endif
-    for (; i < n; ++i) b.one(d[i], s[i]);
+    for (; i < n; ++i) b.one(d[i], swap ? swapRB(s[i]) : s[i]);
 }
 
 // A run of n pixels whose texels `next()` gives in order.
 template <class B, class Next>
-inline void spanFetch(uint32_t* d, int n, Next&& next, const B& b) {
+inline void spanFetch(uint32_t* d, int n, Next&& next, const B& b, bool swap) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
         const uint32_t s0 = next(), s1 = next(), s2 = next(), s3 = next();
-        b.four(d + i, _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)));
+        const __m128i t = _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3));
+        b.four(d + i, swap ? swapRB4(t) : t);
     }
 #endif
-    for (; i < n; ++i) b.one(d[i], next());
+    for (; i < n; ++i) b.one(d[i], swap ? swapRB(next()) : next());
 }
 
 // Screen -> texture: u(x, y) = u0 + dudx (x - ox) + dudy (y - oy), likewise v.
@@ -406,12 +427,12 @@ void texturedConvex(const Target& t, const Vertex* p, int n, const Image& img, c
             if (uInside && ue - us == cnt - 1 && du > 0 && du < 2 * static_cast<int64_t>(kOne)) {
                 // ... one texel per pixel (each step moves at most one texel, and the ends
                 // are cnt - 1 apart): a straight run of the row.
-                spanRun(d, row + us, cnt, blend);
+                spanRun(d, row + us, cnt, blend, t.bgra);
             } else if (uInside) {
-                spanFetch(d, cnt, [&] { const uint32_t s = row[texel(u)]; u += du; return s; }, blend);
+                spanFetch(d, cnt, [&] { const uint32_t s = row[texel(u)]; u += du; return s; }, blend, t.bgra);
             } else {
                 spanFetch(d, cnt, [&] { const uint32_t s = row[std::clamp(texel(u), b.ulo, b.uhi)]; u += du; return s; },
-                          blend);
+                          blend, t.bgra);
             }
             return;
         }
@@ -421,14 +442,14 @@ void texturedConvex(const Target& t, const Vertex* p, int n, const Image& img, c
                 u += du;
                 v += dv;
                 return s;
-            }, blend);
+            }, blend, t.bgra);
         } else {
             spanFetch(d, cnt, [&] {
                 const uint32_t s = tex[std::clamp(texel(v), b.vlo, b.vhi) * tw + std::clamp(texel(u), b.ulo, b.uhi)];
                 u += du;
                 v += dv;
                 return s;
-            }, blend);
+            }, blend, t.bgra);
         }
     });
 }
@@ -462,7 +483,7 @@ void solidQuad(const Target& t, const Vertex* q, uint32_t s, const B& blend) {
     auto span = [&](int y, int x0, int x1) {
         uint32_t* d = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride + x0;
         if constexpr (B::kCopy) std::fill(d, d + (x1 - x0), s);
-        else spanFetch(d, x1 - x0, [s] { return s; }, blend);
+        else spanFetch(d, x1 - x0, [s] { return s; }, blend, false); // s is in the target's order already
     };
     if (isParallelogram(q)) {
         scanShape(t, q, 4, span);
@@ -516,9 +537,15 @@ Image* Image::viewOf(SDL_Surface* s) {
     return img;
 }
 
+bool Target::drawsInto(uint32_t f) {
+    return f == SDL_PIXELFORMAT_RGBA32 || f == SDL_PIXELFORMAT_XBGR8888 || f == SDL_PIXELFORMAT_BGRA32 ||
+           f == SDL_PIXELFORMAT_XRGB8888;
+}
+
 Target Target::of(SDL_Surface* s) {
     Target t;
-    if (!s || s->format->BytesPerPixel != 4) return t;
+    if (!s || !drawsInto(s->format->format)) return t;
+    t.bgra = s->format->format == SDL_PIXELFORMAT_BGRA32 || s->format->format == SDL_PIXELFORMAT_XRGB8888;
     t.pixels = static_cast<uint32_t*>(s->pixels);
     t.w = s->w;
     t.h = s->h;
@@ -536,6 +563,7 @@ void Target::setClip(int x0, int y0, int x1, int y1) {
 
 void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B c, Blend blend) {
     if (!t.pixels || c.a == 0 || t.clipX0 >= t.clipX1 || t.clipY0 >= t.clipY1) return;
+    if (t.bgra) std::swap(c.r, c.b); // the colour in the target's order; texels are swapped as read
     const bool additive = blend == Blend::Additive;
     if (!img) {
         const uint32_t s = mul255(c.r, c.a) | (mul255(c.g, c.a) << 8) | (mul255(c.b, c.a) << 16) |
@@ -554,6 +582,29 @@ void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B c, B
     else texturedQuad(t, q, *img, BlendOp<false, true>{c});
 }
 
+bool opaqueRows(const Target& t, const Vertex q[4], const Image* img, Color4B c, Blend blend, int& y0, int& y1) {
+    // The quads drawQuad fills with a plain copy, by the rectangle path.
+    if (!t.pixels || blend != Blend::Normal || c.a != 255 || !g_rectanglePath || !isUprightRectangle(q) ||
+        !isParallelogram(q))
+        return false;
+    if (img) {
+        Map m;
+        if (!img->opaque || img->w <= 0 || img->h <= 0 || c.r != 255 || c.g != 255 || c.b != 255 ||
+            !affineMap(q[0], q[1], q[3], m))
+            return false;
+    }
+    bool wide = false;
+    y0 = y1 = 0;
+    scanRectangle(t, q, [&](int y, int x0, int x1) {
+        if (!wide) {
+            wide = x0 == t.clipX0 && x1 == t.clipX1;
+            y0 = y;
+        }
+        y1 = y + 1;
+    });
+    return wide && y0 < y1;
+}
+
 void setRectanglePath(bool on) { g_rectanglePath = on; }
 
 void fillRect(const Target& t, int x0, int y0, int x1, int y1, Color3B c) {
@@ -562,6 +613,7 @@ void fillRect(const Target& t, int x0, int y0, int x1, int y1, Color3B c) {
     x1 = std::clamp(x1, x0, t.w);
     y0 = std::clamp(y0, 0, t.h);
     y1 = std::clamp(y1, y0, t.h);
+    if (t.bgra) std::swap(c.r, c.b);
     const uint32_t v = uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | 0xFF000000u;
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;

@@ -33,13 +33,20 @@ struct Image {
     static Image* viewOf(SDL_Surface* s);
 };
 
-// Where to draw: RGBA32 pixels (bytes R, G, B, A) and the clip rectangle [x0, x1) x [y0, y1).
+// Where to draw: 32-bit pixels, bytes R, G, B, A in memory (or B, G, R, A when `bgra`, the
+// order of an X11 window's surface, so a window can be drawn into without converting a
+// copy), and the clip rectangle [x0, x1) x [y0, y1). Either order holds the same colours.
 struct Target {
     uint32_t* pixels = nullptr;
     int w = 0, h = 0;
     int stride = 0; // in pixels
+    bool bgra = false;
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
-    // The whole of `s` (which must be RGBA32 and stay locked or need no lock while drawing).
+    // True for the surface formats a target can draw into: 32-bit with red and blue in
+    // either byte order.
+    static bool drawsInto(uint32_t sdlPixelFormat);
+    // The whole of `s` (a format drawsInto accepts, locked or needing no lock while
+    // drawing); no pixels when it is another format.
     static Target of(SDL_Surface* s);
     void setClip(int x0, int y0, int x1, int y1);
 };
@@ -62,6 +69,11 @@ void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B colo
 // their edges row by row; the pixels are the same either way. Off draws every quad the
 // general way (for tests and benchmarks that compare the two).
 void setRectanglePath(bool on);
+
+// The rows [y0, y1) whose every pixel inside the clip drawQuad(t, q, img, colour, blend)
+// overwrites with an opaque pixel (an opaque picture or colour drawn plainly as an upright
+// rectangle as wide as the clip, such as a background); false when it is no such quad.
+bool opaqueRows(const Target& t, const Vertex q[4], const Image* img, Color4B colour, Blend blend, int& y0, int& y1);
 
 // Overwrites [x0, x1) x [y0, y1) (cut to the target, not to its clip) with an opaque colour.
 void fillRect(const Target& t, int x0, int y0, int x1, int y1, Color3B colour);

@@ -1,5 +1,6 @@
 // Offscreen rendering checked pixel by pixel, the letterbox and draw-call batching.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/ReferenceImage.h"
 
 using namespace eng;
 
@@ -307,6 +309,82 @@ TEST_F(RenderTest, BarsStayBlackOnA1024x768Window) {
     EXPECT_TRUE(near(r->pixel(512, 720), bar, 0));            // bottom bar stays black
     EXPECT_TRUE(near(r->pixel(0, 300), {10, 20, 30, 255}, 0));
     EXPECT_TRUE(near(r->pixel(1023, 300), {10, 20, 30, 255}, 0));
+}
+
+// The design area is cleared only where no opaque picture covers whole rows, and a
+// renderer's earlier frame never shows through: a renderer that drew a busy frame first
+// draws what a fresh one draws after filling the design area with the clear colour
+// itself, in both byte orders, letterboxed or not.
+TEST_F(RenderTest, EveryRowNoOpaquePictureCoversIsCleared) {
+    SDL_Surface* opaque = SDL_CreateRGBSurfaceWithFormat(0, 1280, 400, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(opaque, nullptr, SDL_MapRGBA(opaque->format, 200, 120, 40, 255));
+    RefPtr<Texture2D> band(Texture2D::createWithSurface(opaque, "band"));
+    AutoreleasePool::instance().drain();
+    const Rect whole(0, 0, 1280, 400);
+    constexpr Color3B kClear3{0, 0, 64};
+    const Color4B plain{255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&)> draw;
+    } cases[] = {
+        {"nothing drawn", [](Renderer&) {}},
+        {"lone sprites between pixel rows: tinted, faded, additive",
+         [&](Renderer& r) {
+             r.drawQuad(sheet_.get(), rectQuad(300.5f, 100.4f, 80, 40, kUpright), {255, 120, 40, 160});
+             r.drawQuad(sheet_.get(), rectQuad(500.5f, 300.6f, 80, 41, kUpright), {40, 200, 255, 255}, true);
+         }},
+        {"two bands cover everything, a sprite on top",
+         [&](Renderer& r) {
+             r.drawQuad(band.get(), rectQuad(0, 0, 1280, 400, whole), plain);
+             r.drawQuad(band.get(), rectQuad(0, 400, 1280, 400, whole), plain);
+             r.drawQuad(sheet_.get(), rectQuad(600, 300, 80, 40, kUpright), plain);
+         }},
+        {"a band between pixel rows, a sprite across its edge",
+         [&](Renderer& r) {
+             r.drawQuad(band.get(), rectQuad(0, 200.3f, 1280, 400, whole), plain);
+             r.drawQuad(sheet_.get(), rectQuad(300, 180, 80, 40, kUpright), {255, 255, 255, 160});
+         }},
+        {"a sprite first, then a band over it",
+         [&](Renderer& r) {
+             r.drawQuad(sheet_.get(), rectQuad(300, 100, 80, 40, kUpright), plain);
+             r.drawQuad(band.get(), rectQuad(0, 50, 1280, 400, whole), plain);
+         }},
+        {"covering quads that do not count: narrower, tinted, additive, translucent solid",
+         [&](Renderer& r) {
+             r.drawQuad(band.get(), rectQuad(1, 0, 1279, 400, whole), plain);
+             r.drawQuad(band.get(), rectQuad(0, 400, 1280, 100, whole), {255, 200, 255, 255});
+             r.drawQuad(band.get(), rectQuad(0, 500, 1280, 100, whole), plain, true);
+             r.drawSolid(rectQuad(0, 600, 1280, 120), {0, 255, 0, 100});
+         }},
+        {"an opaque solid over all, a turned sprite",
+         [&](Renderer& r) {
+             r.drawSolid(rectQuad(-10, -10, 1300, 740), engtest::kRed);
+             Quad q = rectQuad(640, 360, 100, 60, kUpright);
+             for (Vec2& p : q.pos) p = {640 + (p.y - 360), 360 - (p.x - 640)};
+             r.drawQuad(sheet_.get(), q, plain);
+         }},
+    };
+    for (uint32_t format : {uint32_t(SDL_PIXELFORMAT_RGBA32), uint32_t(SDL_PIXELFORMAT_BGRA32)})
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+            std::unique_ptr<OffscreenRenderer> used(OffscreenRenderer::create(w, h, OffscreenRenderer::Drawing::Rasteriser, format));
+            ASSERT_NE(used, nullptr);
+            for (const Case& c : cases) {
+                used->beginFrame({0, 255, 255});
+                used->drawSolid(rectQuad(0, 0, 1280, 720), {255, 0, 255, 255});
+                for (int i = 0; i < 40; ++i)
+                    used->drawQuad(sheet_.get(), rectQuad(i * 31.0f, i * 17.0f, 200, 90, kWhite), {255, 0, 255, 255}, i % 2);
+                used->endFrame();
+                std::unique_ptr<OffscreenRenderer> fresh(OffscreenRenderer::create(w, h));
+                for (OffscreenRenderer* r : {used.get(), fresh.get()}) {
+                    r->beginFrame(kClear3);
+                    if (r == fresh.get()) r->drawSolid(rectQuad(0, 0, 1280, 720), {kClear3.r, kClear3.g, kClear3.b, 255});
+                    c.draw(*r);
+                    r->endFrame();
+                }
+                EXPECT_TRUE(testsupport::compareFrames(used->surface(), fresh->surface(), "cleared-rows", {0, 0, 0}))
+                    << c.what << ", " << SDL_GetPixelFormatName(format) << " " << w << "x" << h;
+            }
+        }
 }
 
 TEST_F(RenderTest, QuadsSharingTextureAndBlendGoOutInOneCall) {
