@@ -212,13 +212,23 @@ inline __m128i swapRB4(__m128i p) {
 // A run of n pixels from n consecutive texels.
 template <class B>
 inline void spanRun(uint32_t* d, const uint32_t* s, int n, const B& b, bool swap) {
+    int i = 0;
     if constexpr (B::kCopy) {
         if (!swap) {
             std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
             return;
         }
+#if defined(__SSE2__)
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), swapRB4(a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), swapRB4(b2));
+        }
+#endif
+        for (; i < n; ++i) d[i] = swapRB(s[i]);
+        return;
     }
-    int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
