@@ -1,6 +1,8 @@
 // Measurements of the whole game for docs/performance.md, each printed as one JSON line:
 //   perf_report sim     [--frames N]   stage 9 headless, no renderer: frames/s per minute of
-//                                      play, the densest minute as a multiple of real time
+//                                      play (the game's frames in the thread's CPU time; the
+//                                      autopilot's time left out),
+//                                      the densest minute as a multiple of real time
 //   perf_report render  [--frames N]   stage 9 with the offscreen renderer at 1280x720: the
 //                                      busiest frame met (most quads), its median render
 //                                      time over 101 renders and its draw calls
@@ -15,6 +17,7 @@
 //   perf_report rss     [--frames N]   peak RSS of the heaviest battle drawn every frame
 // Assists: the autopilot and invincibility of shell/TestAssist (the real key entries).
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +69,13 @@ long peakRssKb() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
+}
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double cpuSeconds() {
@@ -162,9 +172,14 @@ int cmdSim(long frames) {
     const double cpu0 = cpuSeconds();
     long done = 0;
     for (; done < frames && battleOn(g); ++done) {
-        const auto a = Clock::now();
-        skyfront::runFrames(1);
-        cur.ms += msSince(a);
+        // The game's frame only: the autopilot that flies it (its look-ahead at every
+        // bullet) is the benchmark's driver, not part of the game.
+        // Timed in the thread's CPU time: on a shared machine the wall clock also counts
+        // the other programs that the core is lent to.
+        skyfront::applyTestAssist();
+        const double a = threadCpuMs();
+        eng::Director::instance().drawScene();
+        cur.ms += threadCpuMs() - a;
         objectsSum += eng::Ref::liveObjects();
         if ((done + 1) % 3600 == 0) {
             cur.objects = objectsSum / 3600;
