@@ -1,6 +1,7 @@
 #include "engine/assets/TextureCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -69,23 +70,37 @@ static unsigned usableCores() {
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     if (!kHasThreads) return; // each picture decodes when it is first asked for
-    // On up to four cores the workers only get in each other's way (and in the way of the
-    // thread that builds the scene: large decodes fault in memory under one lock), so the
-    // pictures decode one after the other on the calling thread, in the order asked for.
-    static const bool fewCores = usableCores() <= 4;
-    if (fewCores) return;
+    static const unsigned cores = usableCores();
+    if (cores <= 1) return; // one after the other on the calling thread, as asked for
     // The image libraries are started here, on the calling thread, not by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    std::vector<std::shared_ptr<Job>> jobs;
     for (const std::string& name : names) {
         if (textures_.count(name) || inflight_.count(name) || reportedMissing().count(name)) continue;
         if (!FileUtils::instance().exists(name)) continue; // addImage reports it when asked
-        const std::string path = FileUtils::instance().fullPath(name);
-        inflight_[name] = std::async(std::launch::async, [path] {
-            Decoded d = decodePicture(path, true);
-            SDL_TLSCleanup(); // SDL's per-thread error text: this thread ends here
-            return d;
-        });
+        auto job = std::make_shared<Job>();
+        job->path = FileUtils::instance().fullPath(name);
+        inflight_[name] = job;
+        jobs.push_back(job);
     }
+    if (jobs.empty()) return;
+    std::erase_if(workers_, [](const std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    auto run = [](std::vector<std::shared_ptr<Job>> mine) {
+        for (auto& job : mine)
+            if (!job->claimed.exchange(true)) job->promise.set_value(decodePicture(job->path, true));
+        SDL_TLSCleanup(); // SDL's per-thread error text: this thread ends here
+    };
+    // On up to four cores workers of their own only get in each other's way (large decodes
+    // fault in memory under one lock) and in the way of the thread building the scene: one
+    // worker starts from the last picture while the caller decodes from the first.
+    if (cores <= 4) {
+        std::reverse(jobs.begin(), jobs.end());
+        workers_.push_back(std::async(std::launch::async, run, std::move(jobs)));
+        return;
+    }
+    for (auto& job : jobs) workers_.push_back(std::async(std::launch::async, run, std::vector<std::shared_ptr<Job>>{job}));
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
@@ -95,8 +110,10 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 
     Decoded d;
     if (auto f = inflight_.find(name); f != inflight_.end()) {
-        d = f->second.get();
+        std::shared_ptr<Job> job = f->second;
         inflight_.erase(f);
+        if (!job->claimed.exchange(true)) d = decodePicture(job->path, true); // no worker has begun it
+        else d = job->result.get();
     } else {
         const std::string path = FileUtils::instance().fullPath(name);
         d = decodePicture(path, !path.empty() && FileUtils::instance().exists(name));
@@ -133,10 +150,12 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 
 void TextureCache::removeAll() {
     for (auto& kv : inflight_) {
-        Decoded d = kv.second.get();
+        if (!kv.second->claimed.exchange(true)) continue; // never begun
+        Decoded d = kv.second->result.get();
         if (d.surface) SDL_FreeSurface(d.surface);
     }
     inflight_.clear();
+    workers_.clear(); // each has claimed or finished its pictures: this only joins them
     std::map<std::string, Texture2D*> old;
     old.swap(textures_);
     for (auto& kv : old) kv.second->release();
