@@ -331,11 +331,12 @@ StageScript stage6() {
     t.push_back(At(-320, Line(10, 2, 1.2f, {640}, 80)));
     t.push_back(Win(-400, -1000, C1, 110, {R(31, 8, 1.3f, top(300, 60)), R(31, 7, 1.3f, top(980, 60))}));
     t.push_back(At({-1050, -1150}, Line(33, 2, 1.2f, {420, 860}, 60)));
-    t.push_back(Win(-1100, -2400, C2, 129, {R(31, 8, 1.4f, top(240, 60)), R(31, 7, 1.4f, top(1040, 60))}));
+    // The last gunships come early and fast enough to be gone when the boss arrives.
+    t.push_back(Win(-1000, -2300, C2, 129, {R(31, 8, 1.6f, top(240, 60)), R(31, 7, 1.6f, top(1040, 60))}));
     t.push_back(At({-700, -900, -1300, -1700, -2100}, Line(11, 2, 1.2f, {640}, 80)));
     t.push_back(At(-2000, Line(30, 2, 2, {400, 880})));
-    t.push_back(At(-2200, {R(31, 8, 1.4f, top(300, 60)), R(31, 7, 1.4f, top(980, 60))}));
-    t.push_back(At({-1500, -1900, -2300}, {R(28, 2, 1, top(360, 60)), R(27, 2, 1, top(920, 60))}));
+    t.push_back(At(-1950, {R(31, 8, 1.6f, top(300, 60)), R(31, 7, 1.6f, top(980, 60))}));
+    t.push_back(At({-1400, -1750, -2050}, {R(28, 2, 1.2f, top(360, 60)), R(27, 2, 1.2f, top(920, 60))}));
     t.push_back(At(-2500, {R(32, 0, 2, fix(-300, 3180), fix(620, 3180))}));
     return s;
 }
@@ -351,11 +352,13 @@ StageScript stage7() {
     t.push_back(At({-720, -780}, Line(10, 2, 1.2f, {360, 920}, 80)));
     t.push_back(Win(-820, -1250, C2, 24, {R(18, 0, 0, top(200, 40)), R(19, 0, 0, top(1080, 40))}));
     t.push_back(At(Ys(-1300, 50, 6), {Cross(21, 4, 80, 780), Cross(22, 4, 1200, 500)}));
-    t.push_back(At({-1400, -1700, -2000}, {Roll(6, 12, 220, 220, 60, -300), Roll(15, 12, 420, 420, 80, -220),
+    // The last tank column rolls in under the boss: its turrets fire into the fight.
+    t.push_back(At({-1400, -1700, -2560}, {Roll(6, 12, 220, 220, 60, -300), Roll(15, 12, 420, 420, 80, -220),
                                           Roll(2, 10, 1000, 1000, 60, -400)}));
     t.push_back(Win(-1600, -2100, C3, 20, {Pick(R(9, 2, 3, top(0, 40)), {240, 440, 640, 840, 1040})}));
     t.push_back(At({-1000, -1100}, Line(9, 2, 3, {240, 440, 640, 840, 1040})));
-    t.push_back(At({-2150, -2250}, Line(38, 2, 1.2f, {400, 880}, 80)));
+    // The gunships come down with the boss and fire into its fight.
+    t.push_back(At({-2560, -2620}, Line(38, 2, 1.2f, {400, 880}, 80)));
     t.push_back(Win(-2150, -2620, C4, 30, Line(14, 2, 3, {300, 980})));
     t.push_back(At(-2650, {R(34, 0, 4, fix(626, 3900), fix(626, 3213))}));
     return s;
