@@ -116,10 +116,30 @@ eng::Scene* GameLayer::scene() {
 
 bool GameLayer::init() {
     if (!eng::Layer::init()) return false;
-    auto& st = store();
-    auto& frames = eng::SpriteFrameCache::instance();
+    // The build steps in their order (the order is part of the battle's state).
+    initSharedState();
+    buildStageMap();
+    buildCloud();
+    buildBatchesAndLists();
+    resetBattleState();
+    buildPlane();
+    resetGunsAndMovement();
+    buildHudHalves();
+    buildChargeBar();
+    buildSkillButtons();
+    buildArmourGauge();
+    startArmour();
+    buildPauseButton();
+    buildKillRatioBar();
+    buildLivesAndCoins();
+    startFrameStep();
+    placeStageTanks();
+    return true;
+}
 
-    // 1. shared globals, registry, upgrade levels
+// Shared globals, the registry slot, upgrade levels; starts decoding the big pictures.
+void GameLayer::initSharedState() {
+    auto& st = store();
     jiemianID = screenid::battle;
     CanvasIndex = 1;
     Levelup_type = 0;
@@ -148,8 +168,10 @@ bool GameLayer::init() {
                                                 "mainlayer.png", "zd/pzd.png", "npc/enemys.png", "npc/bosspo.png",
                                                 "txes.png", "pen.png"});
     }
+}
 
-    // 2-3. music and the two stage pictures
+// The stage's music and its two pictures, scrolled as one map.
+void GameLayer::buildStageMap() {
     GameSound::MusicPlay(stageMusic(LEVEL), true);
     int stage = (LEVEL >= 1 && LEVEL <= 9) ? LEVEL : 1;
     char pic[32];
@@ -170,8 +192,11 @@ bool GameLayer::init() {
     addChild(mapNode2, 0);
     addChild(mapNode, 0);
     scrollLimit = -(mapNode->getContentSize().height - 720);
+}
 
-    // 4. cloud
+// The cloud over the map (not on stages 2, 4, 7, 8).
+void GameLayer::buildCloud() {
+    auto& frames = eng::SpriteFrameCache::instance();
     if (LEVEL != 2 && LEVEL != 4 && LEVEL != 7 && LEVEL != 8) {
         // The cloud is a HUD-sheet frame; the sheet is normally loaded by the front-end
         // already, but a battle opened directly must not lose its cloud.
@@ -185,8 +210,11 @@ bool GameLayer::init() {
             schedule("YUN_UPDATE", [this](float dt) { YUN_UPDATE(dt); });
         }
     }
+}
 
-    // 5. sheets, batches and lists
+// The sprite sheets, batches and object lists.
+void GameLayer::buildBatchesAndLists() {
+    auto& frames = eng::SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("mainlayer.plist");
     frames.addSpriteFramesWithFile("zd/pzd.plist");
     pzdBatch = eng::SpriteBatchNode::create("zd/pzd.png", 29);
@@ -223,8 +251,10 @@ bool GameLayer::init() {
     djBatch = eng::SpriteBatchNode::create("pen.png", 29);
     mapNode->addChild(djBatch, 2);
     paotongList.clear();
+}
 
-    // 6. battle state
+// The boss timer, bomb, charge, map and kill counters.
+void GameLayer::resetBattleState() {
     bossSeconds = stageBossSeconds(LEVEL);
     bossFrames = 60;
     bombSeconds = 0;
@@ -236,8 +266,10 @@ bool GameLayer::init() {
     killRatio = 0;
     spawnCount = 0;
     gameOver = false;
+}
 
-    // 7. plane and shadow
+// The plane and its shadow.
+void GameLayer::buildPlane() {
     const char* planePic = planePicture(FlyType);
     plane = battle::PlaneSprite::create(planePic);
     if (!plane) plane = battle::PlaneSprite::createBlank(eng::Size(100, 100));
@@ -252,8 +284,11 @@ bool GameLayer::init() {
         plane->addChild(planeShadow, -1);
     }
     plane->setPosition(640, ps.height);
+}
 
-    // 8. bomb centre, gun counters, move rectangle, bank
+// Bomb centre, gun counters, movement rectangle, bank.
+void GameLayer::resetGunsAndMovement() {
+    const eng::Size ps = plane->getContentSize();
     bombCentre = plane->getPosition() + Vec2(0, 120);
     sparkCount = xuliCount = timerCount = volleyCount = xuliShotFrames = 0;
     xuliLaserDone = false;
@@ -264,8 +299,10 @@ bool GameLayer::init() {
     tiltDir = -1;
     bankStage = 0;
     dragMoved = false;
+}
 
-    // 9. HUD halves, outside the screen
+// The two HUD halves, outside the screen.
+void GameLayer::buildHudHalves() {
     hudLeft = frameSprite("l-menudi.png");
     if (!hudLeft) hudLeft = eng::Sprite::create();
     hudRight = frameSprite("r-menudi.png");
@@ -275,8 +312,10 @@ bool GameLayer::init() {
     hudRight->setPosition(1280 + rs.width / 2, rs.height / 2);
     addChild(hudLeft, 99);
     addChild(hudRight, 99);
+}
 
-    // 10. charge bar (empty at first)
+// The charge bar (empty at first).
+void GameLayer::buildChargeBar() {
     xuliBatch = eng::SpriteBatchNode::create("xulitiao.png", 29);
     if (xuliBatch) {
         hudLeft->addChild(xuliBatch);
@@ -289,8 +328,24 @@ bool GameLayer::init() {
         }
     }
     showXuliBar();
+}
 
-    // 11. entry animation, skill buttons, badges
+eng::MenuItem* GameLayer::addHudButton(const char* frame, eng::MenuItem::Handler h) {
+    eng::MenuItem* item = MenuItemScale::create(frame, frame, this, std::move(h));
+    if (!item) {
+        ENG_WARN("battle: button picture %s missing", frame);
+        auto* blank = eng::MenuItemSprite::create(eng::Sprite::create(), nullptr, nullptr, nullptr);
+        item = blank;
+    }
+    auto* menu = eng::Menu::create();
+    menu->addItem(item);
+    addChild(menu, 100);
+    return item;
+}
+
+// The HUD's entry animation, the skill buttons and their badges.
+void GameLayer::buildSkillButtons() {
+    const eng::Size ls = hudLeft->getContentSize(), rs = hudRight->getContentSize();
     {
         float x = ls.width / 2, y = ls.height / 2;
         hudLeft->runAction(eng::Sequence::create(
@@ -308,19 +363,7 @@ bool GameLayer::init() {
              eng::MoveTo::create(0.02f, Vec2(rx, ry)), eng::MoveTo::create(0.02f, Vec2(rx + 10, ry)),
              eng::MoveTo::create(0.02f, Vec2(rx - 10, ry)), eng::MoveTo::create(0.02f, Vec2(rx, ry))}));
     }
-    auto addButton = [this](const char* frame, eng::MenuItem::Handler h) -> eng::MenuItem* {
-        eng::MenuItem* item = MenuItemScale::create(frame, frame, this, std::move(h));
-        if (!item) {
-            ENG_WARN("battle: button picture %s missing", frame);
-            auto* blank = eng::MenuItemSprite::create(eng::Sprite::create(), nullptr, nullptr, nullptr);
-            item = blank;
-        }
-        auto* menu = eng::Menu::create();
-        menu->addItem(item);
-        addChild(menu, 100);
-        return item;
-    };
-    btnBomb = addButton("jineng1.png", [this](eng::Ref* s) { OnDaZhao(s); });
+    btnBomb = addHudButton("jineng1.png", [this](eng::Ref* s) { OnDaZhao(s); });
     {
         eng::Size bs = btnBomb->getContentSize();
         btnBomb->setPosition(bs.width / 2 + 3, 1.5f * bs.height + 11);
@@ -347,12 +390,12 @@ bool GameLayer::init() {
     bujiArmour->setVisible(false);
     bujiArmour->runAction(pulse());
     addChild(bujiArmour, 500);
-    btnXuLi = addButton("jineng2.png", [this](eng::Ref* s) { OnXuLi(s); });
+    btnXuLi = addHudButton("jineng2.png", [this](eng::Ref* s) { OnXuLi(s); });
     {
         eng::Size bs = btnXuLi->getContentSize();
         btnXuLi->setPosition(bs.width / 2 + 3.5f, bs.height / 2 + 3);
     }
-    btnArmour = addButton("jineng3.png", [this](eng::Ref* s) { OnDunPai(s); });
+    btnArmour = addHudButton("jineng3.png", [this](eng::Ref* s) { OnDunPai(s); });
     {
         eng::Size bs = btnArmour->getContentSize();
         btnArmour->setPosition(1280 - bs.width / 2 - 20, bs.height / 2 + 20);
@@ -362,8 +405,10 @@ bool GameLayer::init() {
     btnXuLi->setScale(0);
     btnArmour->setScale(0);
     schedule("HJ_update", [this](float dt) { HJ_update(dt); });
+}
 
-    // 12. armour gauge
+// The armour gauge.
+void GameLayer::buildArmourGauge() {
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "hp%d.png", i + 1);
@@ -373,8 +418,11 @@ bool GameLayer::init() {
         btnArmour->addChild(hpSeg[i]);
     }
     init_hj();
+}
 
-    // 13. armour at battle start
+// The armour the battle starts with.
+void GameLayer::startArmour() {
+    auto& st = store();
     if (st.getInteger(skey::fiyici_game) == 0) {
         pl_hp = 8;
         st.setInteger(skey::pl_hp, 8);
@@ -394,13 +442,17 @@ bool GameLayer::init() {
         armourOn = false;
     }
     show_hj();
+}
 
-    // 14. pause button
-    btnPause = addButton("shangchengback.png", [this](eng::Ref* s) { OnExit(s); });
+// The pause button.
+void GameLayer::buildPauseButton() {
+    btnPause = addHudButton("shangchengback.png", [this](eng::Ref* s) { OnExit(s); });
     btnPause->setScale(1.6f);
     btnPause->setPosition(1240, 680);
+}
 
-    // 15. kill-ratio bar
+// The kill-ratio bar and the coin icon.
+void GameLayer::buildKillRatioBar() {
     jdlFrame = frameSprite("cao.png");
     if (jdlFrame) {
         jdlFrame->setPosition(151, 690);
@@ -422,8 +474,12 @@ bool GameLayer::init() {
         coinIcon->setPosition(166, 706);
         addChild(coinIcon, 100);
     }
+}
 
-    // 16. lives and coins
+// Lives and coins.
+void GameLayer::buildLivesAndCoins() {
+    auto& st = store();
+    const char* planePic = planePicture(FlyType);
     if (st.getInteger(skey::Lifenum) != 0) {
         Lifenum = st.getInteger(skey::Lifenum);
     } else {
@@ -444,8 +500,10 @@ bool GameLayer::init() {
         lifeIcon->setPosition(321, 690);
         addChild(lifeIcon, 100);
     }
+}
 
-    // 17. frame step and touch
+// The frame step, the bullet pass and touch.
+void GameLayer::startFrameStep() {
     scheduleUpdate();
     schedule("nzdPass", [this](float dt) { nzdPass(dt); });
     setTouchPriority(0);
@@ -454,14 +512,15 @@ bool GameLayer::init() {
     jiaoxue = false;
     STOP = false;
     jiaoxue_type = 10;
+}
 
-    // 18. stage 7: eight standing tanks
+// Stage 7's eight standing tanks.
+void GameLayer::placeStageTanks() {
     if (LEVEL == 7) {
         static const Vec2 tanks[8] = {{805, 112}, {777, 230}, {845, 302}, {861, 459},
                                       {1130, 453}, {1100, 571}, {1165, 640}, {1182, 792}};
         for (const Vec2& p : tanks) create_enemy(6, 0, 3, p, p);
     }
-    return true;
 }
 
 // ============================================================================

@@ -277,6 +277,26 @@ public:
     // and kept for the battle: sparks, bursts and coins start by the hundred a minute.
     eng::Animation* effectAnimation(const char* prefix, int first, int end, float delay);
 private:
+    // init()'s build steps, in the order it calls them.
+    void initSharedState();
+    void buildStageMap();
+    void buildCloud();
+    void buildBatchesAndLists();
+    void resetBattleState();
+    void buildPlane();
+    void resetGunsAndMovement();
+    void buildHudHalves();
+    void buildChargeBar();
+    void buildSkillButtons();
+    void buildArmourGauge();
+    void startArmour();
+    void buildPauseButton();
+    void buildKillRatioBar();
+    void buildLivesAndCoins();
+    void startFrameStep();
+    void placeStageTanks();
+    // A skill or pause button in a menu of its own (a blank item when its picture is missing).
+    eng::MenuItem* addHudButton(const char* frame, eng::MenuItem::Handler h);
     struct EffectAnimation {
         std::string prefix;
         int first, end;
