@@ -5,6 +5,7 @@ the second (upper) picture and rows 1750..3499 the first (lower) one, so the
 top edge of picture 1 continues straight into the bottom edge of picture 2.
 """
 import math
+import os
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
@@ -337,49 +338,115 @@ def stage_fortress(seed):
     return img
 
 
-def stage_space(seed):
-    n = value_noise(H, W, 400, seed, octaves=5)
-    n2 = value_noise(H, W, 250, seed + 1, octaves=4)
-    img = lerp(col("#04040c"), col("#0c1030"), n)
-    img = over(img, "#5a2a7a", sm(0.55, 0.8, n2) * 0.55)
-    img = over(img, "#2a6a9a", sm(0.6, 0.85, n) * 0.4)
-    r = rng(seed + 2)
-    stars = np.zeros((H, W), np.float32)
-    for _ in range(5000):
-        x, y = r.integers(0, W), r.integers(0, H)
-        stars[y, x] = r.uniform(0.3, 1.0)
-    big = Image.fromarray(np.uint8(stars * 255)).filter(ImageFilter.GaussianBlur(0.7))
-    st = np.clip(np.asarray(big, np.float32) / 255 * 3 + stars, 0, 1)
-    img = over(img, "#ffffff", st)
-    ast = rng(seed + 3)
-    for _ in range(40):
-        cx, cy, rad = ast.uniform(0, W), ast.uniform(0, H), ast.uniform(12, 50)
-        x0, x1 = int(max(0, cx - rad - 2)), int(min(W, cx + rad + 2))
-        y0, y1 = int(max(0, cy - rad - 2)), int(min(H, cy + rad + 2))
-        if x1 <= x0 or y1 <= y0:
+def stage_alien(seed):
+    """An alien world seen through its atmosphere: mauve rock plains, mesas, a canyon,
+    craters and glowing crystal fields under a violet haze, so the clouds drifting past and
+    the shadows of the planes fall on solid ground."""
+    n = value_noise(H, W, 220, seed, octaves=5)
+    h = value_noise(H, W, 90, seed + 1, octaves=4)
+    img = lerp(col("#4a2e48"), col("#8a5a6a"), n)
+    img = img * shade_from(h * 50, 0.6)
+    mesa = sm(0.62, 0.65, h)
+    img = over(img, "#a87a6a", mesa * 0.45)
+    img = over(img, "#e0b090", np.clip(sm(0.62, 0.64, h) - sm(0.64, 0.66, h), 0, 1) * 0.5)
+    cx = 640 + np.sin(np.arange(H) / 330.0) * 380 + value_noise(H, 1, 260, seed + 2, octaves=3)[:, 0] * 200 - 100
+    d = np.abs(XX - cx[:, None])
+    img = over(img, "#1e1020", sm(44, 22, d) * 0.85)
+    img = over(img, "#c89070", np.exp(-((d - 46) / 4) ** 2) * 0.45)
+    img = over(img, "#ff7040", np.exp(-(d / 5) ** 2) * 0.5)  # a lava thread at the bottom
+    crystal = sm(0.7, 0.74, value_noise(H, W, 60, seed + 3, octaves=2)) * (d > 70)
+    img = over(img, "#40e0c0", crystal * 0.5)
+    img = craters(img, seed + 4, 45, 14, 60, dark="#24141e", rimc="#c8a0a0")
+    spires = rng(seed + 5)
+    tips = np.zeros((H, W), np.float32)
+    for _ in range(300):
+        x, y = spires.uniform(0, W), spires.uniform(0, H)
+        tips = np.maximum(tips, np.exp(-(((XX - x) ** 2 + (YY - y) ** 2) / 10)))
+    img = over(img, "#b0fff0", tips * 0.7)
+    return over(img, "#9a88c8", np.full((H, W), 0.14, np.float32))
+
+
+# ---- ground under the ground units -------------------------------------------
+# The stage scripts drive tanks and sail boats along fixed paths (map coordinates, y up;
+# map y 0..1749 is the first picture, 1750..3499 the second). tools/assets/ground_paths.txt
+# lists them (the terrain test writes it from the scripts). Wherever a path runs over the
+# wrong ground, the stage gets an island, a ford or a channel of its own look there.
+GROUND_PATHS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ground_paths.txt")
+
+# stage: (land colour dark, light, shore or None), (water dark, light, shore or None)
+GROUND_LOOKS = {
+    1: (("#3a7a30", "#5a9a40", "#e0cc90"), ("#0a3a6a", "#1a6a9a", "#e0cc90")),
+    2: (("#4a8a38", "#6aa048", "#e8d49a"), ("#0c4a7a", "#2a8ab0", "#e8d49a")),
+    3: (("#4a7a32", "#6a9a42", "#c8b880"), ("#2a6a9a", "#3a8ab0", "#c8b880")),
+    4: (("#c8a060", "#e8c888", None), ("#2a6a9a", "#3a8ab0", "#a07840")),
+    5: (("#d4e0ec", "#f4f8ff", None), ("#3a78b0", "#5a98c8", "#ffffff")),
+    6: (("#1a4a1a", "#2e6a24", "#8a7a4a"), ("#2a5a8a", "#3a7aa0", "#8a7a4a")),
+    7: (("#5a5e64", "#6a6e74", None), ("#2a5a8a", "#3a7aa0", "#8a8e96")),
+    8: (("#3a3c40", "#55585e", None), ("#2a5a8a", "#3a7aa0", "#7a6e5a")),
+    9: (("#5a3a52", "#7a5068", None), ("#2a5a8a", "#3a7aa0", None)),
+}
+
+
+def looks_like_water(img):
+    """The terrain test's rule: far more blue than red, about as blue as green or more."""
+    r, g, b = (img[..., i] * 255 for i in range(3))
+    return (b > r + 40) & (b + 15 >= g)
+
+
+def ground_paths(stage):
+    out = {"land": [], "water": []}
+    if not os.path.exists(GROUND_PATHS):
+        return out
+    with open(GROUND_PATHS) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 6 and int(p[0]) == stage:
+                out[p[1]].append(tuple(float(v) for v in p[2:]))
+    return out
+
+
+def corridor(paths, radius):
+    """Mask of every point within `radius` of one of the paths."""
+    def draw(d, k):
+        for x0, y0, x1, y1 in paths:
+            a, b = (x0 * k, (H - 1 - y0) * k), (x1 * k, (H - 1 - y1) * k)
+            d.line([a, b], fill=255, width=int(2 * radius * k))
+            for x, y in (a, b):
+                d.ellipse([x - radius * k, y - radius * k, x + radius * k, y + radius * k], fill=255)
+    return draw_layer(draw)
+
+
+def patch_ground(img, stage, seed):
+    paths = ground_paths(stage)
+    looks = GROUND_LOOKS[stage]
+    for i, (kind, want_water) in enumerate((("land", False), ("water", True))):
+        if not paths[kind]:
             continue
-        dx = (XX[y0:y1, x0:x1] - cx) / rad
-        dy = (YY[y0:y1, x0:x1] - cy) / rad
-        d = np.sqrt(dx * dx + dy * dy)
-        a = sm(1.0, 0.9, d)
-        lit = np.clip(0.6 - (dx + dy) * 0.4, 0.15, 1)
-        sub = img[y0:y1, x0:x1]
-        img[y0:y1, x0:x1] = sub * (1 - a[..., None]) + (col("#8a7a6a") * lit[..., None]) * a[..., None]
-    # a station girder running up the left side
-    img = rects(img, [(80, 0, 130, H)], "#50565e", shadow=0.5)
-    img = rects(img, [(80, y, 130, y + 10) for y in range(0, H, 80)], "#8a9098")
-    img = over(img, "#40c0ff", np.exp(-(((XX - 105) ** 2) / 8)) * (np.floor(YY / 80) % 2 == 0) * 0.8)
+        lane = corridor(paths[kind], 34)
+        wrong = (looks_like_water(img) != want_water).astype(np.float32) * lane
+        if wrong.max() == 0:
+            continue
+        spread = np.asarray(Image.fromarray(np.uint8(wrong * 255)).filter(ImageFilter.GaussianBlur(14)),
+                            np.float32) / 255.0
+        inner = sm(0.05, 0.12, spread + wrong)
+        outer = sm(0.01, 0.04, spread)
+        c0, c1, shore = looks[i]
+        tex = lerp(col(c0), col(c1), value_noise(H, W, 24, seed + 40 + i, octaves=3))
+        if shore:  # on the old ground around the patch (a beach round an island, banks along a channel)
+            img = over(img, shore, outer * (1 - lane) * (looks_like_water(img) != want_water))
+        img = img * (1 - inner[..., None]) + tex * inner[..., None]
     return img
 
 
 THEMES = [stage_sea, stage_coast, stage_river, stage_desert, stage_snow, stage_jungle, stage_city,
-          stage_fortress, stage_space]
+          stage_fortress, stage_alien]
 NAMES = ["OCEAN STRIKE", "COASTAL RAID", "RIVER RUN", "DESERT STORM", "FROZEN FRONT", "JUNGLE FIRE",
-         "CITY SIEGE", "IRON FORTRESS", "DEEP SPACE"]
+         "CITY SIEGE", "IRON FORTRESS", "ALIEN SKIES"]
 
 
 def render(stage):
     img = THEMES[stage - 1](1000 + stage * 17)
+    img = patch_ground(np.clip(img, 0, 1), stage, 1000 + stage * 17)
     img = np.clip(img, 0, 1)
     im = Image.fromarray(np.round(img * 255).astype(np.uint8), "RGB")
     upper = im.crop((0, 0, W, 1750))

@@ -11,7 +11,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
 from craft import OUT, mix_hex, sym
-from lib import Canvas, from_image, to_image, rng
+from lib import Canvas, add_outline, from_image, to_image, rng
 
 MOUNTS = {
     "boss1.png": [(0, 20, 26), (0, -55, 21), (0, -97, 21), (-147, -87, 26), (-147, -142, 26), (-187, 104, 26),
@@ -294,11 +294,12 @@ BOSSES = {"boss1.png": boss1, "boss2.png": boss2, "boss3.png": boss3, "boss4.png
 
 
 def wreck(img, seed):
-    """Burnt, broken version of a boss picture, same size."""
+    """Burnt, broken version of a boss picture, same size. It keeps much of the boss's colour
+    and gets a glowing ember edge, so the wreck still reads as the boss on any ground."""
     arr = np.asarray(img.convert("RGBA"), np.float32) / 255.0
     rgb, a = arr[..., :3], arr[..., 3]
     grey = rgb.mean(axis=2, keepdims=True)
-    rgb = (rgb * 0.35 + grey * 0.65) * 0.62
+    rgb = (rgb * 0.6 + grey * 0.4) * 0.8
     h, w = a.shape
     r = rng(seed)
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
@@ -306,7 +307,7 @@ def wreck(img, seed):
         x, y, rad = r.uniform(0, w), r.uniform(0, h), r.uniform(10, 40)
         d = np.sqrt((xx - x) ** 2 + (yy - y) ** 2) / rad
         soot = np.clip(1 - d, 0, 1) ** 0.7
-        rgb *= (1 - 0.6 * soot)[..., None]
+        rgb *= (1 - 0.45 * soot)[..., None]
     # chunks bitten out of the rim: centres on the silhouette's edge
     solid = a > 0.5
     inner = solid.copy()
@@ -346,4 +347,5 @@ def wreck(img, seed):
         dd.line(pts, fill=255, width=2)
     cm = (np.asarray(cr, np.float32) / 255.0) * (al > 0.8)
     p = p * (1 - 0.85 * cm[..., None])
+    p, al = add_outline(p, al, outline="#ff7a20", rim="#1a0600", rim_alpha=0.6)
     return to_image(p, al)

@@ -8,7 +8,7 @@ import math
 
 from PIL import Image
 
-from lib import Canvas, hexc, rng
+from lib import Canvas, add_contrast_edge, hexc, rng, to_image
 
 OUT = "#0e1620"
 
@@ -106,6 +106,15 @@ def aircraft(w, h, P, pad=4, ss=4):
 # player planes and wingmen
 # --------------------------------------------------------------------------
 
+def player_image(c):
+    """A player plane with a 2 px dark outline and a light rim around it, so it stands out on
+    every stage: on white cloud and snow, on dark sea, inside the armour bubble."""
+    s = c.ss
+    p = c.p.reshape(c.h, s, c.w, s, 3).mean(axis=(1, 3))
+    a = c.a.reshape(c.h, s, c.w, s).mean(axis=(1, 3))
+    return to_image(*add_contrast_edge(p, a, outline=OUT, width=3, rim_width=2, rim_alpha=1.0))
+
+
 def player_feihuang():
     # plane 1: golden forward-swept interceptor
     w, h = 120, 110
@@ -124,7 +133,7 @@ def player_feihuang():
     c.line([(cx, 50), (cx, 92)], 2.2, "#b02818")
     c.ellipse((cx - 4.5, 18, cx + 4.5, 40), "#1a6ea8", bevel=1.5, blur=1, grad=("#c8f4ff", "#1a5a98"))
     c.poly(sym([(cx - 2, 88), (cx - 3, 104), (cx - 1.5, 104)], cx), "#704008")
-    return c.image(outline=OUT, rim="#ffffff")
+    return player_image(c)
 
 
 def player_xunlei():
@@ -150,7 +159,7 @@ def player_xunlei():
     c.poly(sym([(cx - 5, 20), (cx - 16, 30), (cx - 16, 35), (cx - 6, 33)], cx), "#f0f4ff", bevel=0.8)
     c.ellipse((cx - 4.5, 22, cx + 4.5, 44), "#1a6ea8", bevel=1.5, blur=1, grad=("#fff2c8", "#b06010"))
     c.line([(cx, 48), (cx, 84)], 2.0, "#e03030")
-    return c.image(outline=OUT, rim="#ffffff")
+    return player_image(c)
 
 
 def player_huanying():
@@ -171,7 +180,7 @@ def player_huanying():
     c.ellipse((cx - 4.5, 20, cx + 4.5, 44), "#8a50e0", bevel=1.5, blur=1, grad=("#f0d8ff", "#5020a0"))
     c.line([(cx - 14, 60), (cx - 30, 76)], 1.5, "#d8ffe8", alpha=0.8)
     c.line([(cx + 14, 60), (cx + 30, 76)], 1.5, "#d8ffe8", alpha=0.8)
-    return c.image(outline=OUT, rim="#ffffff")
+    return player_image(c)
 
 
 def wingman(kind, frame):

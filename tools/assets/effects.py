@@ -10,7 +10,7 @@ import numpy as np
 from PIL import Image
 
 from craft import OUT
-from lib import Canvas, add_outline, hexc, rng, to_image, value_noise
+from lib import Canvas, add_contrast_edge, add_outline, hexc, rng, to_image, value_noise
 
 
 def grid(w, h):
@@ -204,29 +204,33 @@ def glow_dot(size, color, core=0.35, soft=1.0):
 
 
 def bullet(color, strong=False):
+    """A main-gun shot: white-hot core, its colour around it, a dark edge and a faint light
+    rim, so it reads on snow and cloud as well as on sea (same 12 x 30 frame as ever)."""
     w, h = 12, 30
     x, y = grid(w, h)
-    ex = x / (w / 2 * (0.98 if strong else 0.85))
-    ey = y / (h / 2 * 0.95)
+    ex = x / (w / 2 * (0.62 if strong else 0.5))
+    ey = y / (h / 2 * 0.8)
     r = np.sqrt(ex * ex + ey * ey)
-    core = np.exp(-(np.sqrt((x / (2.6 if strong else 2.0)) ** 2 + ((y + 3) / 9) ** 2)) ** 2)
-    body = smooth(1.0, 0.75, r)
-    inten = np.clip(core + body * 0.75, 0, 1)
-    col = ramp(inten, [(0, color), (0.7, color), (1, "#ffffff")])
-    return rgba(col, body)
+    core = np.exp(-(np.sqrt((x / (1.8 if strong else 1.4)) ** 2 + ((y + 3) / 8) ** 2)) ** 2)
+    body = smooth(1.0, 0.8, r)
+    inten = np.clip(core * 1.2 + body * 0.7, 0, 1)
+    col = ramp(inten, [(0, color), (0.65, color), (1, "#ffffff")])
+    p, a = add_contrast_edge(col * body[..., None], body, outline="#10141c", width=1, rim_width=1,
+                             rim_alpha=0.6)
+    return to_image(p, a)
 
 
 def enemy_ball():
     s = 20
     x, y = grid(s, s)
-    r = np.sqrt(x * x + y * y) / 9.2
+    r = np.sqrt(x * x + y * y) / 7.4
     body = smooth(1.0, 0.85, r)
     hl = np.exp(-(((x + 3) ** 2 + (y + 3) ** 2) / 6))
     band = np.exp(-((x - y) / 2.2) ** 2) * 0.5
     inten = np.clip(0.45 * (1 - r) + hl + band, 0, 1)
     col = ramp(inten, [(0, "#c00830"), (0.4, "#ff3070"), (0.8, "#ffb0d0"), (1, "#ffffff")])
     p, a = col * body[..., None], body
-    p, a = add_outline(p, a, "#400010", "#ffffff", rim_alpha=0.5)
+    p, a = add_contrast_edge(p, a, outline="#200008", width=1, rim_width=1, rim_alpha=0.9)
     return to_image(p, a)
 
 
@@ -278,10 +282,12 @@ def bubble(frame):
                               (0, math.pi / 3, 2 * math.pi / 3)])
     lines = smooth(0.9, 0.99, hexv) * 0.35
     rim = smooth(0.7, 1.0, r) * smooth(1.02, 0.97, r)
-    fill = 0.14 + 0.1 * frame / 2
+    fill = 0.03 + 0.02 * frame / 2
     inside = smooth(1.0, 0.97, r)
-    hl = np.exp(-(((x + 28) ** 2 + (y + 30) ** 2) / 200)) * 0.6
-    alpha = np.clip((fill + lines * (0.4 + 0.6 * r)) * inside + rim * 0.85 + hl * inside, 0, 1)
+    hl = np.exp(-(((x + 34) ** 2 + (y + 36) ** 2) / 120)) * 0.5
+    # Nearly clear over the plane in the middle; the cells and the rim show the armour.
+    centre = smooth(0.35, 0.7, r)
+    alpha = np.clip((fill + lines * centre * (0.3 + 0.7 * r)) * inside + rim * 0.85 + hl * inside, 0, 1)
     inten = np.clip(rim + hl + lines, 0, 1)
     col = ramp(inten, [(0, "#30a0ff"), (0.6, "#80e0ff"), (1, "#ffffff")])
     return rgba(col, alpha)

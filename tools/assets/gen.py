@@ -54,8 +54,8 @@ def sheet_mainlayer():
     ui.label(c, (200, 26), "PRESS OK TO START", 34, "#ffffff", stroke=3, grad=("#ffffff", "#ffe080"))
     f["go_text.png"] = c.image()
     c = Canvas(1000, 22, 2)
-    ui.label(c, (500, 11), "Play in moderation - take a short break every hour and rest your eyes.", 16,
-             "#e0e8f0", stroke=1.5)
+    # The line is 22 px high at the screen's bottom edge: a short sentence as large as it fits.
+    ui.label(c, (500, 11.5), "Play in moderation: rest your eyes every hour", 20, "#e0e8f0", stroke=1.5)
     f["jiankangytouxi.png"] = c.image()
     f["menu_tuichu.png"] = ui.menu_entry("EXIT", "#a03030", ui.icon_exit)
     f["menu_kaishiyouxi.png"] = ui.ring(150, "#40d0ff", ticks=30)
@@ -316,12 +316,13 @@ def standalone(out):
     P = lambda rel: os.path.join(out, rel)  # noqa: E731
     save_png(ui.bar_fill(35, 73, "#ff6a00", "#ffe040", vertical=True), P("xulitiao.png"))
     save_png(ui.bar_fill(202, 13, "#20c060", "#a0ff80"), P("tiao.png"))
-    save_png(ui.bar_fill(266, 9, "#d01818", "#ff8060"), P("bosshp.png"))
+    save_png(ui.bar_fill(266, 9, "#ff2a1a", "#ffd070", edge="#1a0402"), P("bosshp.png"))
     save_png(fx.glow_dot(16, "#c0ffc0", core=0.45), P("bullet.png"))
     save_png(ui.digit_strip(21, 26, "0123456789"), P("WinOrLoseLayer/shuzi.png"))
     save_png(ui.digit_strip(21, 26, "0123456789%"), P("WinOrLoseLayer/shuzi01.png"))
-    save_png(ui.digit_strip(22, 31, "0123456789:", color=("#ffffff", "#ff5040"), stroke_col="#300000"),
-             P("WinOrLoseLayer/shuzi02.png"))
+    # The boss countdown is seconds and 60ths: its ':' cell reads 's', as in "22s10".
+    save_png(ui.digit_strip(22, 31, "0123456789:", color=("#ffffff", "#ff5040"), stroke_col="#300000",
+                            drawn={":": "s"}), P("WinOrLoseLayer/shuzi02.png"))
     # logo on white
     c = Canvas(600, 300, 2)
     c.rect((0, 0, 600, 300), "#ffffff")
@@ -402,8 +403,10 @@ def standalone(out):
     c.poly([(46, 16), (654, 16), (690, 104), (10, 104)], "#3a0c10", grad=("#6a1a20", "#200608"))
     save_png(c.image(), P("WinOrLoseLayer/bg_01.png"))
     c = ui.panel(700, 400, trim="#ff5040", fill="#1a1424")
-    for t, y in (("KILL RATE", 160), ("COINS", 200), ("BONUS", 240)):
+    # The figures are this battle's reward; the coins picked up in flight are already banked.
+    for t, y in (("KILL RATE", 160), ("STAGE REWARD", 200), ("CLEAR BONUS", 240)):
         ui.label(c, (290, y), t, 28, "#ffffff", anchor="rm", stroke=2)
+    ui.label(c, (350, 292), "COINS YOU PICKED UP ARE KEPT", 24, "#a0d8ff", stroke=1.5)
     save_png(c.image(), P("WinOrLoseLayer/bg_02.png"))
     for word, fn in (("GAME", "shi"), ("OVER", "bai")):
         save_png(condensed_word(word, 80, 80), P("WinOrLoseLayer/%s.png" % fn))

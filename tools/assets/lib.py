@@ -207,6 +207,18 @@ def add_outline(p, a, outline="#101822", rim="#ffffff", rim_alpha=0.55):
     return p2, a2
 
 
+def add_contrast_edge(p, a, outline="#070a10", rim="#ffffff", width=2, rim_width=2, rim_alpha=0.85):
+    """A solid dark outline `width` px wide and, beyond it, a light rim: whatever the ground,
+    one of the two stands out against it (dark on snow and cloud, light on sea and night)."""
+    d_rim = dilate(a, width + rim_width) * rim_alpha
+    d_out = dilate(a, width)
+    oc = hexc(outline)[None, None, :]
+    rc = hexc(rim)[None, None, :]
+    ep = oc * d_out[..., None] + rc * (d_rim * (1 - d_out))[..., None]
+    ea = d_out + d_rim * (1 - d_out)
+    return p + ep * (1 - a[..., None]), a + ea * (1 - a)
+
+
 def to_image(p, a):
     a = np.clip(a, 0, 1)
     rgb = np.where(a[..., None] > 1e-4, p / np.maximum(a[..., None], 1e-4), 0)

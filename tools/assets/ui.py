@@ -191,11 +191,13 @@ def hud_panel(left=True):
     pts = [(2, 30), (60, 4), (198, 4), (198, 148), (2, 148)]
     if not left:
         pts = [(w - x, y) for x, y in pts]
-    c.poly(pts, "#2a3c56", bevel=1.2, blur=3, alpha=0.92, grad=("#3a5276", "#101a2a"))
+    # See-through plates: the plane can fly into these corners and must stay visible there;
+    # the sockets, wells and icons stay solid.
+    c.poly(pts, "#2a3c56", bevel=1.2, blur=3, alpha=0.5, grad=("#3a5276", "#101a2a"))
     inner = [(10, 36), (64, 12), (190, 12), (190, 140), (10, 140)]
     if not left:
         inner = [(w - x, y) for x, y in inner]
-    c.poly(inner, NAVY2, alpha=0.75)
+    c.poly(inner, NAVY2, alpha=0.3)
     if left:
         # The bomb button (centre (38, 34)) and the charge button (centre (38.5, 112)) sit
         # over the left column, so it carries only their sockets. The bomb count is drawn
@@ -206,17 +208,16 @@ def hud_panel(left=True):
             c.circle(38, cy, 35, "#04080e")
         c.rect((82, 29, 134, 63), "#04080e", r=6, bevel=-1.0)
         c.rect((76, 64, 119, 144), "#04080e", r=5, bevel=-1.0)
-        icon_bomb(c, 163, 28, 11)
-        label(c, (163, 52), "BOMBS", 15, GOLD, max_w=58)
-        icon_bolt(c, 163, 92, 12)
-        label(c, (163, 118), "CHARGE", 15, CYAN, max_w=58)
+        # Icons, not words: at 3 m a 15-point word is a smudge, a 40 px bomb is not.
+        icon_bomb(c, 163, 44, 19)
+        icon_bolt(c, 163, 108, 20)
     else:
         # The armour button (centre (152.5, 103)) carries the real gauge ring; the panel
         # holds its socket and the name.
         c.circle(152.5, 103, 34, CYAN, alpha=0.7)
         c.circle(152.5, 103, 31, "#04080e")
-        icon_shield(c, 66, 64, 20)
-        label(c, (66, 106), "ARMOUR", 19, CYAN, max_w=100)
+        icon_shield(c, 66, 60, 22)
+        label(c, (62, 108), "ARMOUR", 23, CYAN, max_w=92)
     return c.image()
 
 
@@ -260,7 +261,7 @@ def _glyph_ink(ch, big):
 
 
 def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00", stroke=1.4, fill_w=None,
-                fill_h=None):
+                fill_h=None, drawn=None):
     """One glyph per cw x ch cell, drawn wide and tall so numbers read as one word.
 
     Liberation Sans Bold digits are about 13 px wide at this height, which leaves wide gaps in a
@@ -268,12 +269,14 @@ def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00
     before its stroke (about 18 px with it), all glyphs share one scale and baseline, none is wider
     than its cell less a pixel of air, and each is centred in its cell.
     The '1' gets a foot so it does not leave a hole in the middle of a number.
+    `drawn` maps a character to the glyph drawn in its cell (the countdown's ':' cell shows an 's').
     """
+    drawn = drawn or {}
     ss = 4
     big = 240
     fill_w = fill_w or cw - 2 * stroke - 3
     fill_h = fill_h or ch - 2 * stroke - 2.5
-    inks = {c: _glyph_ink(c, big) for c in chars}
+    inks = {c: _glyph_ink(drawn.get(c, c), big) for c in chars}
     y0 = min(v[2][0] for k, v in inks.items() if k.isdigit())
     y1 = max(v[2][1] for k, v in inks.items() if k.isdigit())
     ref = inks["0"][1]
@@ -305,8 +308,13 @@ def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00
     return c.image()
 
 
-def bar_fill(w, h, c0, c1, vertical=False):
+def bar_fill(w, h, c0, c1, vertical=False, edge=None):
     c = Canvas(w, h, 4)
+    if edge:  # a dark frame, so a thin bar stands out on any ground
+        c.rect((0, 0, w, h), edge, r=min(4, h / 2))
+        c.rect((1, 1, w - 1, h - 1), c0, r=min(3, h / 2 - 1), grad=(c1, c0))
+        c.rect((1, 1.5, w - 1, h * 0.45), "#ffffff", alpha=0.45)
+        return c.image()
     if vertical:
         c.rect((0, 0, w, h), c0, r=4, grad=(c1, c0))
         for y in range(4, h, 8):
@@ -326,7 +334,9 @@ def cloud(w=600, h=300, seed=3):
     d = 1 - np.sqrt(ex ** 2 + (ey * 1.1) ** 2)
     dens = np.clip((d * 1.6 + (n - 0.5) * 1.9) * 1.4, 0, 1) ** 1.3
     shade = np.clip(0.8 + 0.25 * (1 - (y / h)) + (n - 0.5) * 0.4, 0, 1)
-    rgb = np.dstack([shade * 0.98, shade, shade * 1.0])
+    # A blue-grey underside, so white shots and bright planes still read over the cloud.
+    under = np.clip((y / h - 0.35) / 0.65, 0, 1) * dens
+    rgb = np.dstack([shade * 0.98 - under * 0.34, shade - under * 0.28, shade * 1.0 - under * 0.16])
     rgb = np.clip(rgb + 0.08, 0, 1)
     a = dens * 0.85
     arr = np.dstack([rgb, a]) * 255
