@@ -13,6 +13,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/SoftwareRaster.h"
 
 namespace eng {
@@ -640,8 +641,9 @@ OffscreenRenderer::~OffscreenRenderer() {
 bool OffscreenRenderer::savePNG(const std::string& path) const {
     if (!surface_) return false;
     if (r_) SDL_RenderFlush(r_);
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        ENG_WARN("cannot write screenshot %s: %s", path.c_str(), IMG_GetError());
+    std::string why;
+    if (!writePngFile(surface_, path, why)) {
+        ENG_WARN("cannot write screenshot %s: %s", path.c_str(), why.c_str());
         return false;
     }
     return true;

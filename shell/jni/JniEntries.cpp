@@ -1,31 +1,17 @@
 // The library's JNI surface: JNI_OnLoad, the fourteen remote-key entries of
 // com.Qantor.JniTestHelper and the natives of com.Qantor.GameHost. Every entry is a thin
-// wrapper; the host calls them all on one thread (the one that drives the frames).
+// wrapper over shell/HostCalls, which makes each safe to call from any thread.
 #include <jni.h>
 
 #include <string>
 
-#include "engine/director/Director.h"
 #include "engine/host/HostBridge.h"
-#include "engine/render/Renderer.h"
+#include "engine/host/JavaStrings.h"
 #include "shell/GameRuntime.h"
-#include "shell/Globals.h"
+#include "shell/HostCalls.h"
 #include "shell/KeyEntries.h"
-#include "shell/StateHash.h"
-#include "shell/TestAssist.h"
 
-namespace {
-
-std::string toString(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    if (!chars) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
-} // namespace
+namespace hc = skyfront::hostcalls;
 
 extern "C" {
 
@@ -35,7 +21,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 #define SKYFRONT_KEY_ENTRY(NAME, KEY) \
-    JNIEXPORT void JNICALL Java_com_Qantor_JniTestHelper_##NAME(JNIEnv*, jclass) { sendHostKey(HostKey::KEY); }
+    JNIEXPORT void JNICALL Java_com_Qantor_JniTestHelper_##NAME(JNIEnv*, jclass) { hc::key(HostKey::KEY); }
 
 SKYFRONT_KEY_ENTRY(KeyUp1, Up1)
 SKYFRONT_KEY_ENTRY(KeyDown1, Down1)
@@ -59,57 +45,54 @@ SKYFRONT_KEY_ENTRY(KeyShouB, ShouB)
 JNIEXPORT jboolean JNICALL Java_com_Qantor_GameHost_nativeStart(JNIEnv* env, jclass, jstring assetDir,
                                                                  jstring storePath) {
     skyfront::RuntimeOptions opts;
-    opts.assetDir = toString(env, assetDir);
-    opts.storePath = toString(env, storePath);
+    opts.assetDir = eng::utf8FromJava(env, assetDir);
+    opts.storePath = eng::utf8FromJava(env, storePath);
     opts.offscreen = true;
-    return skyfront::startGame(opts) ? JNI_TRUE : JNI_FALSE;
+    return hc::start(opts) ? JNI_TRUE : JNI_FALSE;
 }
 
 // One frame, unless the animation is stopped (background).
-JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeFrame(JNIEnv*, jclass) {
-    if (eng::Director::instance().isAnimating()) skyfront::runFrames(1);
-}
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeFrame(JNIEnv*, jclass) { hc::frame(); }
 
 JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeTouch(JNIEnv*, jclass, jint phase, jfloat x, jfloat y) {
-    skyfront::sendTouch(phase, x, y);
+    hc::touch(phase, x, y);
 }
 
-JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativePause(JNIEnv*, jclass) { skyfront::enterBackground(); }
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativePause(JNIEnv*, jclass) { hc::pause(); }
 
-JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeResume(JNIEnv*, jclass) { skyfront::enterForeground(); }
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeResume(JNIEnv*, jclass) { hc::resume(); }
 
 JNIEXPORT jboolean JNICALL Java_com_Qantor_GameHost_nativeScreenshot(JNIEnv* env, jclass, jstring path) {
-    eng::OffscreenRenderer* r = skyfront::offscreenRenderer();
-    if (!r || !path) return JNI_FALSE;
-    return r->savePNG(toString(env, path)) ? JNI_TRUE : JNI_FALSE;
+    if (!path) return JNI_FALSE;
+    return hc::screenshot(eng::utf8FromJava(env, path)) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeStop(JNIEnv*, jclass) { skyfront::stopGame(); }
+JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeStop(JNIEnv*, jclass) { hc::stop(); }
 
 // Test assists for unattended journeys: the autopilot flies the battle in front through
 // the arrow entries; invincible keeps its plane from being hit. Both end with nativeStop.
 JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetTestAssist(JNIEnv*, jclass, jboolean autopilot,
                                                                      jboolean invincible) {
-    skyfront::setTestAssist(autopilot == JNI_TRUE, invincible == JNI_TRUE);
+    hc::setTestAssist(autopilot == JNI_TRUE, invincible == JNI_TRUE);
 }
 
 // The state hash of the game at this frame boundary, 16 hex digits.
 JNIEXPORT jstring JNICALL Java_com_Qantor_GameHost_nativeStateHash(JNIEnv* env, jclass) {
-    return env->NewStringUTF(skyfront::battleStateHashHex().c_str());
+    return env->NewStringUTF(hc::stateHash().c_str());
 }
 
 // Drawing on or off (on after nativeStart): off, frames only run the game. Screenshots
 // show the last frame drawn.
 JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetRendering(JNIEnv*, jclass, jboolean on) {
-    skyfront::setRendering(on == JNI_TRUE);
+    hc::setRendering(on == JNI_TRUE);
 }
 
 // Reduced flashing (a player setting, off by default): hits show as a steady tint.
 JNIEXPORT void JNICALL Java_com_Qantor_GameHost_nativeSetReducedFlashing(JNIEnv*, jclass, jboolean on) {
-    skyfront::setReducedFlashing(on == JNI_TRUE);
+    hc::setReducedFlashing(on == JNI_TRUE);
 }
 
 // The screen id in front (jiemianID): lets a host driver wait for a screen.
-JNIEXPORT jint JNICALL Java_com_Qantor_GameHost_nativeScreenId(JNIEnv*, jclass) { return jiemianID; }
+JNIEXPORT jint JNICALL Java_com_Qantor_GameHost_nativeScreenId(JNIEnv*, jclass) { return hc::screenId(); }
 
 } // extern "C"

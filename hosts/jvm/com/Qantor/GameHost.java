@@ -2,7 +2,8 @@ package com.Qantor;
 
 /**
  * The engine's entry points for a host: start, frames, touches, pause / resume,
- * screenshots, stop. All calls go on one thread. The library is loaded from the path in
+ * screenshots, stop. Every call is safe from any thread: calls from a thread other than the
+ * one running frames wait for the next frame, in order. The library is loaded from the path in
  * the system property "skyfront.library" (else "libskyfront.so" on java.library.path).
  */
 public final class GameHost {
@@ -29,7 +30,7 @@ public final class GameHost {
     public static native void nativePause();
     /** Back in the foreground. */
     public static native void nativeResume();
-    /** Writes the last rendered frame as a PNG file. */
+    /** Writes the last rendered frame as a PNG file; false unless the whole file was written. */
     public static native boolean nativeScreenshot(String pngPath);
     /** Stops the game and releases everything. */
     public static native void nativeStop();

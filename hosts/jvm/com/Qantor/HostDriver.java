@@ -105,6 +105,20 @@ public final class HostDriver {
                 check(differingShare(logo, menu) > 0.05, "the logo was replaced after two seconds");
             }
 
+            // File names reach the library as real UTF-8 (not JNI's modified UTF-8): the
+            // picture is found under the very name Java gave it.
+            File named = new File(work, "t\u00e9st\uD83D\uDE00.png");
+            named.delete();
+            check(GameHost.nativeScreenshot(named.getPath()) && named.isFile() && named.length() > 0,
+                  "a screenshot named " + named.getName() + " is written under that name");
+            // A device that takes no bytes, and a folder that does not exist: reported failures.
+            if (new File("/dev/full").exists()) {
+                check(!GameHost.nativeScreenshot("/dev/full"), "a screenshot to /dev/full reports failure");
+            }
+            File nowhere = new File(work, "no-such-folder/shot.png");
+            check(!GameHost.nativeScreenshot(nowhere.getPath()) && !nowhere.exists(),
+                  "a screenshot into a missing folder reports failure");
+
             // Background: no frames advance; foreground again.
             GameHost.nativePause();
             frames(5);
