@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
+#include <vector>
 
 #ifdef __linux__
 #include <sched.h>
@@ -13,6 +16,7 @@
 #include <SDL_image.h>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/PictureCheck.h"
 #include "engine/assets/PngDecode.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/core/Log.h"
@@ -35,15 +39,37 @@ TextureCache& TextureCache::instance() {
 
 namespace {
 
+// Reads a picture file whole and checks it before decoding (PictureCheck). Fills `why`
+// (" (reason)") when it cannot be read or must not be decoded.
+bool readPicture(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.good() && !in.eof()) {
+        why = " (unreadable)";
+        return false;
+    }
+    PictureInfo info;
+    std::string fault;
+    if (!checkPicture(bytes.data(), bytes.size(), info, fault)) {
+        why = " (refused: " + fault + ")";
+        return false;
+    }
+    return true;
+}
+
 // Decodes one file to RGBA32. Safe on any thread (SDL keeps its error text per thread).
 TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
     TextureCache::Decoded d;
     if (path.empty()) return d;
+    std::vector<unsigned char> bytes;
+    if (exists && !readPicture(path, bytes, d.why)) return d;
     // The sheets take the fast PNG path; what it does not take goes through SDL2_image.
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        if ((d.surface = decodePngFileFast(path))) return d;
+    if (exists && path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        if ((d.surface = decodePngFast(bytes.data(), bytes.size()))) return d;
     }
-    if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+    SDL_Surface* loaded = nullptr;
+    if (exists) loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (loaded) {
         // PNGs with alpha usually decode straight to RGBA32: no second copy then.
         if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
             d.surface = loaded;
