@@ -222,12 +222,15 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     Texture2D* tex = TextureCache::instance().addImage(texName);
     if (!tex) {
         // The texture cache has just said which picture is missing or unreadable (or said
-        // so before): that is the one line for this fault. The sheet's frames are not
-        // reported again one by one when screens ask for them.
-        failedSheets_.insert(plist);
-        for (const PlistFrame& pf : sheet.frames)
-            if (!frames_.count(pf.name)) missingLogged_.insert(pf.name);
-        return false;
+        // so before): that is the one line for this fault. The frames still register at
+        // their full size without a texture, so that what is built from them keeps its
+        // size and the game its rules; they draw nothing.
+        for (const PlistFrame& pf : sheet.frames) {
+            if (!(pf.rect.size.width > 0) || !(pf.rect.size.height > 0)) continue;
+            addSpriteFrame(SpriteFrame::create(nullptr, pf.rect, pf.rotated, pf.offset, pf.sourceSize), pf.name);
+        }
+        sheets_[plist] = true;
+        return true;
     }
     const float tw = static_cast<float>(tex->pixelsWide()), th = static_cast<float>(tex->pixelsHigh());
     for (const PlistFrame& pf : sheet.frames) {

@@ -16,9 +16,10 @@ public:
     // sourceSize, sourceColorRect; also the older `x/y/width/height` form) and its texture
     // (metadata.textureFileName, else the plist name with ".png"), relative to the plist's
     // folder. Loading the same sheet twice is a no-op. Returns false with one log line on
-    // failure (a sheet that failed is not retried; when its picture is missing, that
-    // picture's line is the one, and its frames are not reported again on use); frames
-    // with a bad rectangle are skipped with a log line and not reported again on use.
+    // failure (a sheet that failed is not retried). When its picture is missing, that
+    // picture's line is the one and the frames still register at full size without a
+    // texture (sprites of them keep their size and draw nothing). Frames with a bad
+    // rectangle are skipped with a log line and not reported again on use.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool isSheetLoaded(const std::string& plist) const;
     void addSpriteFrame(SpriteFrame* f, const std::string& name);

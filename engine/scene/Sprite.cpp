@@ -80,8 +80,11 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* f) {
-    if (!f || !f->getTexture()) return false;
-    if (!initWithTexture(f->getTexture(), f->getRect(), f->isRotated())) return false;
+    if (!f) return false;
+    // A frame of a sheet whose picture could not be loaded has no texture: the sprite
+    // still takes the frame's size (hit boxes and the battle's rules do not depend on
+    // whether a picture loaded) and simply draws nothing.
+    if (f->getTexture() && !initWithTexture(f->getTexture(), f->getRect(), f->isRotated())) return false;
     setDisplayFrame(f);
     return true;
 }
@@ -231,15 +234,14 @@ void Sprite::draw(Renderer& r, const Affine& world) {
 
 // ---------------- SpriteBatchNode ----------------
 SpriteBatchNode* SpriteBatchNode::create(const std::string& file, unsigned capacity) {
-    Texture2D* t = TextureCache::instance().addImage(file);
-    if (!t) return nullptr;
-    return createWithTexture(t, capacity);
+    return createWithTexture(TextureCache::instance().addImage(file), capacity);
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* t, unsigned capacity) {
-    if (!t) return nullptr;
+    // Without its picture (already reported missing) the node still holds its sprites,
+    // which draw nothing: the scene keeps its shape.
     SpriteBatchNode* b = new SpriteBatchNode();
-    t->retain();
+    if (t) t->retain();
     b->texture_ = t;
     b->children_.reserve(capacity);
     b->autorelease();

@@ -85,6 +85,8 @@ private:
 class SpriteBatchNode : public Node {
 public:
     // Children should be sprites of this texture; drawing order is the usual child order.
+    // A picture that is missing (already reported) gives a node without a texture whose
+    // sprites draw nothing.
     static SpriteBatchNode* create(const std::string& file, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture2D* t, unsigned capacity = 29);
     ~SpriteBatchNode() override;

@@ -220,11 +220,32 @@ TEST_F(AssetsTest, SheetFramesShareTheTextureAndLoadOnce) {
     EXPECT_EQ(engtest::logLinesWith("missing frame: nosuch.png"), 1);
     EXPECT_EQ(engtest::logLinesWith("missing frame: other.png"), 1);
 
-    // A sheet whose picture is missing loads nothing.
-    engtest::writeFile(dir_.file("npc/lonely.plist"),
-                       R"(<plist version="1.0"><dict><key>frames</key><dict/></dict></plist>)");
-    EXPECT_FALSE(fc.addSpriteFramesWithFile("npc/lonely.plist")); // wants npc/lonely.png
+    // A sheet whose picture is missing still registers its frames at full size, without a
+    // texture: sprites of them keep their size (and so the game its rules) and draw
+    // nothing. The picture's line is the only one.
+    engtest::copyFile(fixture("sheet.plist"), dir_.file("npc/lonely.plist"));
+    std::string text = engtest::readFile(dir_.file("npc/lonely.plist"));
+    for (const char* name : {"plain", "arrow", "trimmed"}) {
+        std::string from = std::string("<key>") + name + ".png", to = std::string("<key>lonely_") + name + ".png";
+        text.replace(text.find(from), from.size(), to);
+    }
+    text.replace(text.find("sheet.png</string>"), 9, "lonely.png");
+    engtest::writeFile(dir_.file("npc/lonely.plist"), text);
+    clearLogHistory();
+    EXPECT_TRUE(fc.addSpriteFramesWithFile("npc/lonely.plist")); // wants npc/lonely.png
+    SpriteFrame* lonely = fc.spriteFrameByName("lonely_trimmed.png");
+    ASSERT_NE(lonely, nullptr);
+    EXPECT_EQ(lonely->getTexture(), nullptr);
+    Sprite* s = Sprite::createWithSpriteFrame(lonely);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(10, 8));
+    SpriteBatchNode* batch = SpriteBatchNode::create("npc/lonely.png");
+    ASSERT_NE(batch, nullptr);
+    batch->addChild(s);
+    auto r = std::unique_ptr<OffscreenRenderer>(OffscreenRenderer::create(64, 64));
+    if (r) batch->visit(*r, Affine{}); // draws nothing, and does not fail
     EXPECT_EQ(engtest::logLinesWith("missing picture: npc/lonely.png"), 1);
+    EXPECT_EQ(logWarningCount(), 1);
 }
 
 // The rotated frame is drawn upright: the same picture as the plain frame next to it.
