@@ -333,7 +333,7 @@ void GameLayer::buildChargeBar() {
 eng::MenuItem* GameLayer::addHudButton(const char* frame, eng::MenuItem::Handler h) {
     eng::MenuItem* item = MenuItemScale::create(frame, frame, this, std::move(h));
     if (!item) {
-        ENG_WARN("battle: button picture %s missing", frame);
+        eng::logf(eng::LogLevel::Debug, "battle: button picture %s missing", frame); // reported by the cache
         auto* blank = eng::MenuItemSprite::create(eng::Sprite::create(), nullptr, nullptr, nullptr);
         item = blank;
     }

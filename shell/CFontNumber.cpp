@@ -14,7 +14,8 @@ CFontNumber* CFontNumber::FontNumber(const char* file) {
 CFontNumber* CFontNumber::addCoinCounter(eng::Node* parent, const char* screen, eng::Vec2 pos, int z, int value) {
     CFontNumber* font = FontNumber("WinOrLoseLayer/shuzi.png");
     if (!font) {
-        ENG_WARN("%s: coin counter picture missing; the counter is left out", screen);
+        // The picture's own line said it; this only says what is left out.
+        eng::logf(eng::LogLevel::Debug, "%s: coin counter picture missing; the counter is left out", screen);
         return nullptr;
     }
     font->cellWidth = 21;
@@ -34,7 +35,8 @@ bool CFontNumber::InitAttribute(const char* file) {
     for (int i = 0; i < kSlots; ++i) {
         eng::Sprite* s = eng::Sprite::create(file ? file : "");
         if (!s) {
-            ENG_WARN("CFontNumber: cannot load digit strip %s", file ? file : "(null)");
+            // The texture cache has reported the picture once; no second line per counter.
+            eng::logf(eng::LogLevel::Debug, "CFontNumber: cannot load digit strip %s", file ? file : "(null)");
             for (int j = 0; j < i; ++j) {
                 removeChild(m_digits[j]);
                 m_digits[j] = nullptr;

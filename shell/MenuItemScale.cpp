@@ -19,7 +19,8 @@ eng::MenuItemSprite* MenuItemScale::create(eng::SpriteFrameCache* cache, const s
     eng::Sprite* selected = frameSprite(cache, normalFrame);
     eng::Sprite* disabled = frameSprite(cache, disabledFrame);
     if (!normal || !selected) {
-        ENG_WARN("MenuItemScale: missing frame %s", normalFrame.c_str());
+        // The frame cache has reported the frame (or its sheet) once already.
+        eng::logf(eng::LogLevel::Debug, "MenuItemScale: missing frame %s", normalFrame.c_str());
         return nullptr;
     }
     if (disabled) disabled->setColor(eng::Color3B{166, 166, 166});

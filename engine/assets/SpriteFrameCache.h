@@ -31,6 +31,8 @@ public:
     // True once a lookup of `name` failed or its sheet entry was skipped: the fault is
     // reported, and a fallback load of a picture file by that name stays quiet.
     bool wasReportedMissing(const std::string& name) const { return missingLogged_.count(name) != 0; }
+    // True while a sheet could not be loaded: any frame name may have been one of its.
+    bool anySheetFailed() const { return !failedSheets_.empty(); }
     void removeAll();
     std::size_t count() const { return frames_.size(); }
 private:

@@ -151,7 +151,12 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         reportedMissing().insert(name);
         // A picture asked for by the name of a sheet frame that is already reported
         // missing (the usual frame-then-file fallback) is the same fault: no second line.
-        if (why.empty() && SpriteFrameCache::instance().wasReportedMissing(name)) return nullptr;
+        // While a sheet is broken, a name that is no file is most likely one of its frames.
+        const SpriteFrameCache& frames = SpriteFrameCache::instance();
+        if (why.empty() && (frames.wasReportedMissing(name) || frames.anySheetFailed())) {
+            logf(LogLevel::Debug, "missing picture: %s (a frame of a sheet that failed?)", name.c_str());
+            return nullptr;
+        }
         ENG_WARN("missing picture: %s%s", name.c_str(), why.c_str());
         return nullptr;
     }

@@ -201,9 +201,12 @@ protected:
     static bool startFocused();
 
     // Lines of the log that mention `what`.
+    // Warning and error lines naming `what` (debug and info lines may repeat a fault
+    // already said).
     static int linesWith(const std::string& what) {
         int n = 0;
-        for (const std::string& l : eng::logHistory()) n += l.find(what) != std::string::npos ? 1 : 0;
+        for (const std::string& l : eng::logHistory())
+            n += (l.rfind("WARN", 0) == 0 || l.rfind("ERROR", 0) == 0) && l.find(what) != std::string::npos ? 1 : 0;
         return n;
     }
     static std::string warnings() {
@@ -256,6 +259,12 @@ TEST_F(AssetFaultTest, EachBrokenAssetGivesOneLineAndTheGameGoesOn) {
          "missing picture: xulitiao.png (refused: truncated PNG", "xulitiao.png"},
         {"truncated menu background", [](const fs::path& a) { truncateFile(a / "main.jpg"); },
          "missing picture: main.jpg (refused: truncated JPEG", "main.jpg"},
+        {"truncated main sheet picture", [](const fs::path& a) { truncateFile(a / "mainlayer.png"); },
+         "missing picture: mainlayer.png (refused: truncated PNG", "mainlayer.png"},
+        {"truncated main sheet", [](const fs::path& a) { truncateFile(a / "mainlayer.plist"); },
+         "sprite sheet mainlayer.plist not loaded", "mainlayer"},
+        {"missing digit strip", [](const fs::path& a) { fs::remove(a / "WinOrLoseLayer/shuzi.png"); },
+         "missing picture: WinOrLoseLayer/shuzi.png", "shuzi.png"},
         {"bad rectangle", [](const fs::path& a) { badRectangle(a / "mainlayer.plist", "yun1.png"); },
          "frame yun1.png skipped", "yun1.png"},
         {"missing sheet", [](const fs::path& a) { fs::remove(a / "txes.plist"); }, "missing file: txes.plist",
