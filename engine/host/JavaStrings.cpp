@@ -46,6 +46,7 @@ std::string utf8FromUtf16(const char16_t* units, std::size_t n) {
     return out;
 }
 
+#ifndef SKYFRONT_NO_JNI
 std::string utf8FromJava(JNIEnv* env, jstring s) {
     if (!env || !s) return {};
     const jsize n = env->GetStringLength(s);
@@ -58,5 +59,6 @@ std::string utf8FromJava(JNIEnv* env, jstring s) {
     static_assert(sizeof(jchar) == sizeof(char16_t));
     return utf8FromUtf16(reinterpret_cast<const char16_t*>(units.data()), units.size());
 }
+#endif
 
 } // namespace eng
