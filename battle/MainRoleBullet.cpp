@@ -21,22 +21,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Axis-aligned box of a node's content rectangle in world space.
-eng::Rect worldBox(const eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    const eng::Affine m = n->nodeToWorldTransform();
-    Vec2 c[4] = {m.apply(Vec2(0, 0)), m.apply(Vec2(s.width, 0)), m.apply(Vec2(0, s.height)),
-                 m.apply(Vec2(s.width, s.height))};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vec2& p : c) {
-        x0 = std::fmin(x0, p.x);
-        x1 = std::fmax(x1, p.x);
-        y0 = std::fmin(y0, p.y);
-        y1 = std::fmax(y1, p.y);
-    }
-    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 Vec2 worldPos(const eng::Node* n) {
     const eng::Node* p = n->getParent();
     return p ? p->convertToWorldSpace(n->getPosition()) : n->getPosition();
@@ -81,7 +65,7 @@ void showCut(eng::Sprite* s, const std::string& name, float len) {
 void hurtTurrets(GameLayer* g, const eng::Rect& box) {
     for (std::size_t i = 0; i < g->paotongList.size(); ++i) {
         paotongSprite* t = g->paotongList[i];
-        if (t->state == 4 || !worldBox(t).intersectsRect(box)) continue;
+        if (t->state == 4 || !t->worldBox().intersectsRect(box)) continue;
         t->hp -= 1;
         if (t->hp <= 0) {
             t->state = 4;
@@ -100,10 +84,10 @@ void finishBySpecial(GameLayer* g, enemySprite* e, bool bossHeals) {
         e->state = 3;
         return;
     }
-    const eng::Rect ebox = worldBox(e);
+    const eng::Rect ebox = e->worldBox();
     for (std::size_t i = 0; i < g->paotongList.size(); ++i) {
         paotongSprite* t = g->paotongList[i];
-        if (t->state == 4 || !worldBox(t).intersectsRect(ebox)) continue;
+        if (t->state == 4 || !t->worldBox().intersectsRect(ebox)) continue;
         t->state = 4;
         GameSound::PlayEddects(2);
         g->create_tx(1, t->getPosition());
@@ -367,7 +351,7 @@ void MainRoleBullet4::beamDamage(float) {
     e->hp -= dmg;
     if (e->hp > 0) {
         e->state = 3;
-        hurtTurrets(game, worldBox(this));
+        hurtTurrets(game, worldBox());
         return;
     }
     finishBySpecial(game, e, boss);
@@ -436,7 +420,7 @@ void MainRoleBullet5::laserUpdate(float) {
     }
     // the nearest enemy above the plane in the laser's full-length path
     showCut(this, name, 800);
-    const eng::Rect full = worldBox(this);
+    const eng::Rect full = worldBox();
     const Vec2 base = worldPos(this);
     const float planeY = game->plane->getPositionY();
     enemySprite* best = nullptr;
@@ -445,7 +429,7 @@ void MainRoleBullet5::laserUpdate(float) {
         if (e->state == 4 || e->hp <= 0) continue;
         Vec2 w = worldPos(e);
         if (!(w.y > planeY)) continue;
-        const eng::Rect eb = worldBox(e);
+        const eng::Rect eb = e->worldBox();
         if (!eb.intersectsRect(full)) continue;
         Vec2 bottom(eb.getMidX(), eb.getMinY());
         float d = bottom.distance(base);
@@ -464,7 +448,7 @@ void MainRoleBullet5::laserUpdate(float) {
     best->hp -= 1;
     if (best->hp > 0) {
         best->state = 3;
-        hurtTurrets(game, worldBox(this));
+        hurtTurrets(game, worldBox());
         return;
     }
     finishBySpecial(game, best, boss && best->kind != 17);

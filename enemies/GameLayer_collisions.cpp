@@ -164,21 +164,6 @@ txSprite* activeBomb(GameLayer* g, std::size_t i) {
     return (b && b->effectId == 20) ? b : nullptr;
 }
 
-// World-space box of a node's content rectangle.
-eng::Rect worldBox(eng::Node* n) {
-    const eng::Affine m = n->nodeToWorldTransform();
-    const eng::Size s = n->getContentSize();
-    const Vec2 c[4] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({0, s.height}), m.apply({s.width, s.height})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const Vec2& v : c) {
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 } // namespace
 
 void GameLayer::isHitPL_N() {
@@ -415,8 +400,8 @@ void GameLayer::isHitZuiZhong_n() {
         for (std::size_t j = 0; j < missileList.size() && e->state != 4; ++j) {
             MainRoleBullet2* m = missileList[j];
             if (!m->getParent()) continue; // already spent on an earlier enemy this frame
-            const eng::Rect mbox = worldBox(m);
-            if (!worldBox(e).intersectsRect(mbox)) continue;
+            const eng::Rect mbox = m->worldBox();
+            if (!e->worldBox().intersectsRect(mbox)) continue;
             create_pentx(12, m->getPosition());
             m->removeTrail();
             m->removeFromParentAndCleanup(true);

@@ -98,10 +98,11 @@ Vec2 Node::convertToNodeSpace(const Vec2& world) const { return nodeToWorldTrans
 
 Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
 
-Rect Node::boundingBox() const {
-    Affine m = nodeToParentTransform();
-    Vec2 p[4] = {m.apply({0, 0}), m.apply({contentSize_.width, 0}),
-                 m.apply({contentSize_.width, contentSize_.height}), m.apply({0, contentSize_.height})};
+namespace {
+// Axis-aligned box of a w x h rectangle under `m`.
+Rect boxUnder(const Affine& m, const Size& size) {
+    const Vec2 p[4] = {m.apply({0, 0}), m.apply({size.width, 0}), m.apply({size.width, size.height}),
+                       m.apply({0, size.height})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, p[i].x);
@@ -111,6 +112,11 @@ Rect Node::boundingBox() const {
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
+} // namespace
+
+Rect Node::boundingBox() const { return boxUnder(nodeToParentTransform(), contentSize_); }
+
+Rect Node::worldBox() const { return boxUnder(nodeToWorldTransform(), contentSize_); }
 
 // ---------------- hierarchy ----------------
 void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kNodeTagInvalid); }

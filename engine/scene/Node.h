@@ -75,6 +75,8 @@ public:
     // Bounding box of the content rectangle in the parent's space.
     Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }
+    // Bounding box of the content rectangle in world space (what collisions compare).
+    Rect worldBox() const;
 
     // ---- hierarchy ----
     // Children are ordered by z, ties in arrival order.
