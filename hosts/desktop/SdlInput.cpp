@@ -35,6 +35,17 @@ bool keyOf(SDL_Keycode k, HostKey& out) {
     }
 }
 
+// The D-pad buttons as arrows; false for any other button.
+bool padArrowOf(Uint8 b, Arrow& a) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: a = Arrow::Up; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: a = Arrow::Down; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: a = Arrow::Left; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: a = Arrow::Right; return true;
+    default: return false;
+    }
+}
+
 bool padKeyOf(Uint8 b, HostKey& out) {
     switch (b) {
     case SDL_CONTROLLER_BUTTON_A: out = HostKey::Enter; return true;

@@ -41,14 +41,4 @@ bool MouseTouch::cancel(PointerTouch& out) {
     return true;
 }
 
-bool padArrowOf(Uint8 button, Arrow& a) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: a = Arrow::Up; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: a = Arrow::Down; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: a = Arrow::Left; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: a = Arrow::Right; return true;
-    default: return false;
-    }
-}
-
 } // namespace skyfront

@@ -1,6 +1,6 @@
 #pragma once
 // Input helpers shared by the SDL hosts (window, web page): the mouse as a single touch
-// in design points through the renderer's letterbox, and the gamepad's D-pad as arrows.
+// in design points through the renderer's letterbox.
 #include <SDL.h>
 
 #include "engine/core/Geometry.h"
@@ -33,8 +33,5 @@ public:
 private:
     bool down_ = false;
 };
-
-// The D-pad buttons as arrows; false for any other button.
-bool padArrowOf(Uint8 button, Arrow& a);
 
 } // namespace skyfront
