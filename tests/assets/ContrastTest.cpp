@@ -101,11 +101,11 @@ std::vector<double> copies(const Frame& with, const Frame& without) {
     std::vector<double> out;
     for (int start = 0; start < kW * kH; ++start) {
         if (!mask[start] || seen[start]) continue;
-        std::vector<int> patch{start}, todo{start};
+        std::vector<int> patch{start}, frontier{start};
         seen[start] = 1;
-        while (!todo.empty()) {
-            const int i = todo.back();
-            todo.pop_back();
+        while (!frontier.empty()) {
+            const int i = frontier.back();
+            frontier.pop_back();
             const int x = i % kW, y = i / kW;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -114,7 +114,7 @@ std::vector<double> copies(const Frame& with, const Frame& without) {
                     if (seen[j]) continue;
                     seen[j] = 1;
                     patch.push_back(j);
-                    todo.push_back(j);
+                    frontier.push_back(j);
                 }
         }
         if (patch.size() < 24) continue; // a sliver cut off by the screen edge or a neighbour
