@@ -29,6 +29,10 @@ const int kShown[6][5] = {
 
 constexpr float kFocusScale = 1.08f;
 
+// The back button's item stands at 1.6; its picture is drawn for that size, so the images
+// inside the item are scaled back by 1 / 1.6 and the button shows its own pixels.
+constexpr float kBackScale = 1.6f;
+
 const eng::Vec2 kArrowPos[6] = {{204, 371}, {395, 371}, {586, 371}, {777, 371}, {968, 371}, {1159, 371}};
 
 std::string decimal(int v) {
@@ -105,6 +109,10 @@ bool FanPaiLayer::init() {
     dim->setPosition(0, 0);
     dim->setScale(100);
     addChild(dim);
+    // The table the cards lie on, over the dim.
+    eng::Sprite* table = picture("fanpaibj.jpg");
+    table->setPosition(640, 360);
+    addChild(table);
     addChild(progression::touchCover("jiguanh01.png"));
     eng::Sprite* title = picture("fanpanjiangli.png");
     title->setPosition(640, 643.5f);
@@ -304,6 +312,14 @@ void FanPaiLayer::KaiJiang() {
         addChild(label, 2);
         numberLabel[n - 1] = label;
     }
+    // The chosen card keeps a gold frame and a "your pick" tag once all six are face up.
+    if (chosen >= 1 && chosen <= 6) {
+        chosenMark = picture("panpai_xuanzhong.png");
+        chosenMark->setPosition(cardPosition(chosen));
+        chosenMark->setOpacity(0);
+        chosenMark->runAction(eng::Sequence::create(eng::DelayTime::create(0.7f), eng::FadeTo::create(0.2f, 255)));
+        addChild(chosenMark, 1);
+    }
 }
 
 void FanPaiLayer::flipOther(int card, eng::Node* node) {
@@ -329,11 +345,16 @@ void FanPaiLayer::zhuan_zeng_zongji6(eng::Node* node) { flipOther(6, node); }
 void FanPaiLayer::DuJiang1() {
     busy = false;
     eng::MenuItemSprite* back = progression::button("PopupLayer/shangchengback.png", [this](eng::Ref* s) { onFH(s); });
-    back->setScale(1.6f);
+    const eng::Size full = back->getNormalImage()->getContentSize();
+    for (eng::Node* img : {back->getNormalImage(), back->getSelectedImage(), back->getDisabledImage()})
+        if (img) img->setScale(1 / kBackScale);
+    back->setContentSize({full.width / kBackScale, full.height / kBackScale});
+    back->setScale(kBackScale);
     // Once the cards are shown, Enter has nothing left to do and the arrow is gone; the
-    // way out breathes so a remote player sees where to go.
+    // way out breathes (shrinking a little, never drawn above its own size) so a remote
+    // player sees where to go.
     back->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::ScaleTo::create(0.4f, 1.8f), eng::ScaleTo::create(0.4f, 1.6f))));
+        eng::Sequence::create(eng::ScaleTo::create(0.4f, kBackScale * 0.9f), eng::ScaleTo::create(0.4f, kBackScale))));
     addChild(progression::menuWith(back, {1224, 631}), 99999999);
 }
 

@@ -57,6 +57,7 @@ public:
     eng::LayerColor* dim2 = nullptr;
     eng::Sprite* arrow = nullptr;
     eng::Sprite* bigCard = nullptr;
+    eng::Sprite* chosenMark = nullptr; // gold frame round the chosen card once all are face up
 
 private:
     void flipOther(int card, eng::Node* node);

@@ -22,7 +22,8 @@ from lib import Canvas, empty, save_jpg, save_png  # noqa: E402
 from sheets import write_sheet  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FONT_SRC = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+# The bundled "Helvetica": the bold face, like every word drawn into the art.
+FONT_SRC = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
 LICENSE_SRC = "/usr/share/doc/fonts-liberation2/copyright"
 
 
@@ -71,7 +72,8 @@ def sheet_mainlayer():
     c.rect((444, 220, 486, 262), "#04080e", r=6)
     ui.label(c, (350, 400), "OK: toggle sound     BACK: close", 22, "#a0c0e0", stroke=1)
     f["shezhiBJ.png"] = c.image()
-    f["VIPhuoqu.png"] = ui.button(300, 90, "BUY VIP", "#d09010")
+    # shown at 0.66: 46 px words give capitals of about 21 px on screen
+    f["VIPhuoqu.png"] = ui.button(300, 90, "BUY VIP", "#d09010", size=46)
     f["duigou.png"] = ui.check_mark()
     c = Canvas(600, 300, 2)
     lines = [("SKYFRONT", 48, ui.GOLD), ("Version 1.0", 24, "#ffffff"), ("", 10, "#ffffff"),
@@ -121,12 +123,12 @@ def sheet_mainlayer():
     f["fanpanjiangli.png"] = ui.title_plate(500, 70, "PICK A CARD", color="#ffc830")
     f["panpai_fanmian.png"] = ui.card_back()
     f["panpai_zheng1.png"] = ui.card_face()
+    f["panpai_xuanzhong.png"] = ui.card_mark()
     f["guang.png"] = ui.rays(200, "#ffe080")
     f["jiguanh01.png"] = fx.glow_dot(40, "#ff3080", core=0.3)
     f["jiguanh02.png"] = fx.glow_dot(40, "#ff60a0", core=0.42)
     f["meiribjha.png"] = daily_panel()
-    rewards = [("coin", "500"), ("coin", "800"), ("life", "1 LIFE"), ("bomb", "1 BOMB"), ("life", "3 LIVES"),
-               ("bomb", "3 BOMBS")]
+    rewards = [("coin", "500"), ("coin", "800"), ("life", "1"), ("bomb", "1"), ("life", "3"), ("bomb", "3")]
     names = ["one", "two", "three", "four", "five", "six"]
     for i, nm in enumerate(names):
         f["%sday.png" % nm] = ui.day_tile(i + 1, rewards[i])
@@ -143,7 +145,7 @@ def sheet_mainlayer():
     for i, (t, col) in enumerate([("Every enemy starts with", "#ffffff"), ("HALF ITS HIT POINTS", ui.GOLD),
                                   ("for as long as you play.", "#ffffff"), ("Needs more than 30000 coins", "#a0e0ff")]):
         ui.label(c, (350, 165 + i * 58), t, 36 if i == 1 else 30, col, stroke=2)
-    ui.label(c, (350, 445), "BACK: close", 20, "#a0c0e0", stroke=1)
+    ui.label(c, (350, 440), "BACK: CLOSE", 30, "#a0c0e0", stroke=2)
     f["VIPBJ.png"] = c.image()
     f["viptext1.png"] = ui.notice(400, 100, "BECOME A VIP FIRST", color="#ffc830")
     f["viptext2.png"] = ui.notice(400, 100, "ALREADY A VIP MEMBER", color="#ffc830")
@@ -396,7 +398,10 @@ def standalone(out):
     # upgrade screen
     save_jpg(upgrade_background(out), P("shengjibg.jpg"))
     save_png(empty(16, 16), P("PopupLayer/bczd1.png"))
-    save_png(ui.round_button(60, "#c03030", ui.icon_exit), P("PopupLayer/shangchengback.png"))
+    # 96 px: the card flip shows it at 96 px (its item at 1.6 over an image at 1 / 1.6), the
+    # VIP panel at its own size
+    save_png(ui.round_button(96, "#c03030", ui.icon_exit), P("PopupLayer/shangchengback.png"))
+    save_jpg(card_table(), P("fanpaibj.jpg"))
     # result panel
     c = Canvas(700, 120, 2)
     c.poly([(40, 10), (660, 10), (698, 110), (2, 110)], "#ff5040", bevel=1.0)
@@ -475,9 +480,36 @@ def daily_panel():
                bevel=1.0, grad=("#fff0a0", "#c08010"))
     c.circle(gx, gy - 36, 10, "#e0a020", bevel=1.0)
     for t, y, size, col in (("COME BACK", 280, 30, ui.GOLD), ("EVERY DAY", 316, 30, ui.GOLD),
-                            ("for bigger", 360, 24, "#ffffff"), ("rewards!", 390, 24, "#ffffff")):
+                            ("FOR BIGGER", 358, 30, "#ffffff"), ("REWARDS!", 394, 30, "#ffffff")):
         ui.label(c, (502, y), t, size, col, max_w=230, stroke=2)
     return c.image()
+
+
+def card_table():
+    """fanpaibj.jpg, behind the card flip: a dark violet table lit from the middle, soft gold
+    rays behind the row of cards and a scatter of sparkles."""
+    import numpy as np
+    from lib import hexc, rng
+    w, h = 1280, 720
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    dx, dy = (x - 640) / 640, (y - 380) / 420
+    r = np.sqrt(dx * dx + dy * dy)
+    light = np.clip(1 - r, 0, 1) ** 1.6
+    col = hexc("#07050f")[None, None, :] * (1 - light[..., None]) + hexc("#2c1a4a")[None, None, :] * light[..., None]
+    ang = np.arctan2(dy, dx)
+    ray = ((np.cos(ang * 18) * 0.5 + 0.5) ** 6) * np.clip(1 - r * 0.9, 0, 1) * 0.12
+    col = col + hexc("#ffc850")[None, None, :] * ray[..., None]
+    # a felt band where the cards lie
+    band = np.exp(-((y - 360) / 150) ** 4) * 0.35
+    col = col * (1 - band[..., None]) + hexc("#1a2a52")[None, None, :] * band[..., None]
+    R = rng(57)
+    for _ in range(140):
+        sx, sy = R.uniform(0, w), R.uniform(0, h)
+        s = R.uniform(0.6, 2.2)
+        x0, x1, y0, y1 = int(max(0, sx - 8)), int(min(w, sx + 9)), int(max(0, sy - 8)), int(min(h, sy + 9))
+        d = ((x[y0:y1, x0:x1] - sx) ** 2 + (y[y0:y1, x0:x1] - sy) ** 2) / (s * s)
+        col[y0:y1, x0:x1] += hexc("#fff0c0")[None, None, :] * (np.exp(-d) * R.uniform(0.2, 0.6))[..., None]
+    return Image.fromarray(np.uint8(np.clip(col, 0, 1) * 255))
 
 
 def stage_card(out, stage):

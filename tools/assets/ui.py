@@ -7,7 +7,7 @@ with a dark stroke so it stays legible on a TV from across the room.
 import math
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 from lib import Canvas, dilate, font, hexc, rng
 from craft import mix_hex, sym
@@ -440,6 +440,23 @@ def rays(size, color, n=12):
     return Image.fromarray(np.round(arr).astype(np.uint8), "RGBA")
 
 
+def narrow_text(text, size, color, sx, stroke=None, stroke_color="#06101c"):
+    """Text of `size` px (capitals about 0.69 of it) squeezed to `sx` of its width: a
+    condensed face for TV-sized words in small tiles. Returns the RGBA picture."""
+    st = max(1.0, size / 12) if stroke is None else stroke
+    l, t, r, b = font(size).getbbox(text, anchor="ls")
+    pad = int(st) + 3
+    w, h = r - l + 2 * pad, b - t + 2 * pad
+    c = Canvas(w, h, 4)
+    c.text((pad - l, pad - t), text, size, color, anchor="ls", stroke=st, stroke_color=stroke_color)
+    img = c.image()
+    return img.resize((max(1, round(w * sx)), h), Image.LANCZOS)
+
+
+def paste_centred(img, part, cx, cy):
+    img.alpha_composite(part, (int(round(cx - part.width / 2)), int(round(cy - part.height / 2))))
+
+
 def card_back():
     w, h = 170, 250
     c = Canvas(w, h, 2)
@@ -450,76 +467,137 @@ def card_back():
         c.line([(k * 16, 246), (k * 16 + 240, 6)], 1.2, "#ffffff", alpha=0.08)
     c.circle(w / 2, h / 2 - 10, 46, "#0c1a40", bevel=-0.8)
     label(c, (w / 2, h / 2 - 8), "?", 70, GOLD, stroke=3, stroke_color="#402a00")
-    label(c, (w / 2, h - 34), "SKYFRONT", 20, "#d0e0ff")
-    return c.image()
+    img = c.image()
+    paste_centred(img, narrow_text("SKYFRONT", 30, "#d0e0ff", 0.82), w / 2, h - 34)
+    return img
+
+
+# The face-up card: 170 x 300 with the card itself (170 x 250) in the middle and a prize
+# banner across its lower edge that hangs 25 px below it. A small face-up card ends its turn
+# the right way round (mirrored picture, half a turn) with its amount 33 right of and 129
+# below the card's centre, picture pixel (118, 279): the banner holds it, a coin on its
+# left. The large card shows its amount at (123, 82) from the picture's bottom-left corner,
+# pixel (123, 218): a sash rising from the banner's left end to the right edge holds that one.
+CARD_W, CARD_H, CARD_TOP = 170, 300, 25
+BANNER = (256, 300)          # banner rows
+SMALL_AMOUNT = (118, 279)    # amount centre on a small card, picture pixels
+LARGE_AMOUNT = (123, 218)    # amount centre on the large card
+SASH_SLOPE, SASH_HALF = 0.47, 26.5   # sash centre row falls 0.47 px per px leftwards; half height
+
+
+def sash_centre(x):
+    return LARGE_AMOUNT[1] + SASH_SLOPE * (LARGE_AMOUNT[0] - x)
 
 
 def card_face():
-    # Shown mirrored as well, so the face carries no words. The small face-up cards get
-    # their amount just under the card's lower edge, the large one at (123, 82) from its
-    # bottom-left corner: a dark footer holds the first, a diagonal prize sash the second,
-    # and on a small card the sash is only a ribbon across the face.
-    w, h = 170, 250
+    w, h, top = CARD_W, CARD_H, CARD_TOP
     c = Canvas(w, h, 2)
-    c.rect((1, 1, w - 1, h - 1), GOLD, r=14, bevel=1.0, blur=2)
-    c.rect((6, 6, w - 6, h - 6), "#fff4d8", r=10, grad=("#fffaf0", "#f0d8a0"))
+    body = (1, top + 1, w - 1, top + 249)
+    c.rect(body, GOLD, r=14, bevel=1.0, blur=2)
+    c.rect((6, top + 6, w - 6, top + 244), "#fff4d8", r=10, grad=("#fffaf0", "#f0d8a0"))
+    cy = top + 78
     for k in range(12):
         a = k * math.pi / 6
-        c.line([(w / 2 + math.cos(a) * 54, 78 + math.sin(a) * 54), (w / 2 + math.cos(a) * 70, 78 + math.sin(a) * 70)],
+        c.line([(w / 2 + math.cos(a) * 54, cy + math.sin(a) * 54), (w / 2 + math.cos(a) * 70, cy + math.sin(a) * 70)],
                3, "#f0c860", alpha=0.6)
-    icon_coin(c, w / 2, 78, 46, mark="star")
+    icon_coin(c, w / 2, cy, 46, mark="star")
     for s in (-1, 1):
-        c.poly([(w / 2 + s * 60, 24), (w / 2 + s * 64, 34), (w / 2 + s * 74, 36), (w / 2 + s * 66, 42),
-                (w / 2 + s * 68, 52), (w / 2 + s * 60, 46), (w / 2 + s * 52, 52), (w / 2 + s * 54, 42),
-                (w / 2 + s * 46, 36), (w / 2 + s * 56, 34)], GOLD)
-    # prize sash from the lower left to the upper right, passing under (123, 168)
-    def band(off):
-        y0, y1 = 226 + off, 150 + off
-        return [(0, y0 - 19), (w, y1 - 19), (w, y1 + 19), (0, y0 + 19)]
-    m = np.asarray(c.mask_poly(band(0)), np.float32)
-    m *= np.asarray(c.mask_rect((6, 6, w - 6, h - 6), 10), np.float32) / 255
-    c.paint(Image.fromarray(np.uint8(m)), "#5a1a10", grad=("#8a2a18", "#3a0c08"), bevel=0.6)
-    for off in (-19, 19):
-        y0, y1 = 226 + off, 150 + off
-        c.line([(6, y0 + (y1 - y0) * 6 / w), (w - 6, y1 - (y1 - y0) * 6 / w)], 2.5, GOLD)
-    # footer under the small cards' amounts
-    m = np.asarray(c.mask_rect((1, 1, w - 1, h - 1), 14), np.float32)
-    m *= np.asarray(c.mask_rect((0, 222, w, h)), np.float32) / 255
-    c.paint(Image.fromarray(np.uint8(m)), "#3a2408", grad=("#5a3a10", "#1a0e02"))
-    c.rect((6, 221, w - 6, 224), GOLD)
+        c.poly([(w / 2 + s * 60, top + 24), (w / 2 + s * 64, top + 34), (w / 2 + s * 74, top + 36),
+                (w / 2 + s * 66, top + 42), (w / 2 + s * 68, top + 52), (w / 2 + s * 60, top + 46),
+                (w / 2 + s * 52, top + 52), (w / 2 + s * 54, top + 42), (w / 2 + s * 46, top + 36),
+                (w / 2 + s * 56, top + 34)], GOLD)
+    red = ("#9a2e1a", "#4a0e08")
+    # the sash, clipped to the card, from the banner at the left up to the right edge
+    sash = [(0, sash_centre(0) - SASH_HALF), (w, sash_centre(w) - SASH_HALF),
+            (w, sash_centre(w) + SASH_HALF), (0, sash_centre(0) + SASH_HALF)]
+    m = np.asarray(c.mask_poly(sash), np.float32)
+    m *= np.asarray(c.mask_rect((6, top + 6, w - 6, top + 244), 10), np.float32) / 255
+    c.paint(Image.fromarray(np.uint8(m)), "#6a1e10", grad=red, bevel=0.4)
+    for off in (-SASH_HALF, SASH_HALF):
+        c.line([(6, sash_centre(6) + off), (w - 6, sash_centre(w - 6) + off)], 2.5, GOLD)
+    # the banner with folded ends
+    b0, b1 = BANNER
+    c.rect((0, b0, w, b1), "#6a1e10", r=6, grad=red, bevel=0.6, blur=2)
+    c.rect((0, b0, w, b0 + 3), GOLD)
+    c.rect((0, b1 - 3, w, b1), GOLD)
+    icon_coin(c, 40, (b0 + b1) / 2, 14, mark="star")
     return c.image()
+
+
+def card_mark():
+    """Marks the chosen card once every card is face up: a gold glow around the face-up card
+    (its card and banner) and a YOUR PICK tag above it. Centred on the card's centre."""
+    w, h = 210, 370
+    cx, cy = w / 2, h / 2
+    c = Canvas(w, h, 2)
+    # card box relative to the centre: 85 each side, 125 above, 150 below (banner)
+    box = (cx - 85 - 8, cy - 125 - 8, cx + 85 + 8, cy + 150 + 8)
+    outer = c.mask_rect(box, 18)
+    inner = c.mask_rect((box[0] + 6, box[1] + 6, box[2] - 6, box[3] - 6), 13)
+    ring = Image.fromarray(np.clip(np.asarray(outer, np.int16) - np.asarray(inner, np.int16), 0, 255).astype(np.uint8))
+    c.glow(ring, GOLD, 3.0, alpha=0.9)
+    c.paint(ring, "#ffe680", bevel=0.8)
+    t0 = box[1] - 46
+    c.rect((cx - 92, t0, cx + 92, t0 + 40), "#c08010", r=12, bevel=1.0, blur=2, grad=("#ffe070", "#a06008"))
+    c.rect((cx - 88, t0 + 4, cx + 88, t0 + 36), "#3a2408", r=9, grad=("#5a3a10", "#1a0e02"))
+    img = c.image()
+    paste_centred(img, narrow_text("YOUR PICK", 30, GOLD, 0.92, stroke_color="#1a0e02"), cx, t0 + 20)
+    return img
+
+
+# Daily tiles: 78 x 80 at points 81-82 apart, rows 85 apart. The today marker is drawn 7
+# points above the tile's point, so its picture is 98 tall with the tile's box in rows
+# 16..96: its ring lies on the tile's 6 px border and every word stays inside that border.
+TILE_W, TILE_H, TILE_BORDER = 78, 80, 6
+MARKER_W, MARKER_H, MARKER_TILE_TOP = 86, 98, 16
 
 
 def day_tile(day, reward, covered=False):
-    w, h = 76, 80
-    c = Canvas(w, h, 3)
+    w, h = TILE_W, TILE_H
     if covered:
-        c.rect((1, 1, w - 1, h - 1), "#000000", r=10, alpha=0.62)
-        c.rect((30, 40, 46, 54), "#a0a8b4", r=2)
-        c.line([(33, 40), (33, 33), (43, 33), (43, 40)], 2.5, "#a0a8b4")
+        c = Canvas(w, h, 3)
+        c.rect((1, 1, w - 1, h - 1), "#000000", r=10, alpha=0.55)
+        # a small padlock on the lower border, clear of the words
+        c.rect((w / 2 - 7, 71, w / 2 + 7, 79), "#c0c8d4", r=2, bevel=0.8)
+        c.line([(w / 2 - 4, 71), (w / 2 - 4, 67), (w / 2 + 4, 67), (w / 2 + 4, 71)], 2.2, "#c0c8d4")
         return c.image()
+    c = Canvas(w, h, 3)
     c.rect((1, 1, w - 1, h - 1), CYAN, r=10, bevel=1.0, blur=1.5)
     c.rect((4, 4, w - 4, h - 4), NAVY, r=8, grad=("#2a4870", NAVY2))
-    label(c, (w / 2, 15), "DAY %d" % day, 16, WHITE, max_w=w - 8)
-    kind, amount = reward
+    kind, count = reward
+    text = count if kind == "coin" else "x%s" % count
+    icon_r = 10 if kind == "coin" else 11
+    part = narrow_text(text, 30, GOLD, 0.76 if kind == "coin" else 0.9)
+    gap = 3
+    total = 2 * icon_r + gap + part.width
+    x0 = w / 2 - total / 2
+    iy = 52
     if kind == "coin":
-        icon_coin(c, w / 2, 42, 14)
+        icon_coin(c, x0 + icon_r, iy, icon_r)
     elif kind == "life":
-        icon_life(c, w / 2, 42, 14)
+        icon_life(c, x0 + icon_r, iy, icon_r)
     else:
-        icon_bomb(c, w / 2, 42, 15)
-    label(c, (w / 2, 66), amount, 15, GOLD, max_w=w - 6)
-    return c.image()
+        # a pale disc behind the dark bomb so it reads on the navy tile
+        c.circle(x0 + icon_r, iy + 1, icon_r + 1, "#9ab0c8", alpha=0.55)
+        icon_bomb(c, x0 + icon_r, iy + 1, icon_r + 1)
+    img = c.image()
+    paste_centred(img, narrow_text("DAY %d" % day, 30, WHITE, 0.72), w / 2, 21)
+    paste_centred(img, part, x0 + 2 * icon_r + gap + part.width / 2, iy)
+    return img
 
 
 def day_marker(frame):
-    w, h = 76, 80
+    w, h = MARKER_W, MARKER_H
     c = Canvas(w, h, 3)
     a = [0.45, 0.8, 1.0][frame]
-    m = c.mask_rect((2, 2, w - 2, h - 2), 10)
-    inner = c.mask_rect((7, 7, w - 7, h - 7), 7)
+    x0, y0 = (w - TILE_W) / 2, MARKER_TILE_TOP
+    m = c.mask_rect((x0, y0, x0 + TILE_W, y0 + TILE_H), 10)
+    inner = c.mask_rect((x0 + TILE_BORDER, y0 + TILE_BORDER, x0 + TILE_W - TILE_BORDER, y0 + TILE_H - TILE_BORDER))
     mm = Image.fromarray(np.clip(np.asarray(m, np.int16) - np.asarray(inner, np.int16), 0, 255).astype(np.uint8))
-    c.glow(mm, GOLD, 2.5, alpha=a)
+    # the glow spreads outwards only, never over the tile's words
+    g = np.asarray(mm.filter(ImageFilter.GaussianBlur(2.0 * c.ss)), np.float32)
+    g *= 1 - np.asarray(inner, np.float32) / 255
+    c.paint(Image.fromarray(np.uint8(np.clip(g * 1.6, 0, 255))), GOLD, alpha=a)
     c.paint(mm, "#fff0a0", alpha=a)
     return c.image()
 
