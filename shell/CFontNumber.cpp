@@ -73,6 +73,7 @@ void CFontNumber::SetNumber(int value) {
     int n = 0;
     for (int v = value; v > 0; v /= 10) ++n;
     for (eng::Sprite* s : m_digits) s->setVisible(false);
+    fitRightLimit(n);
     if (n == 0) {
         m_digits[0]->setVisible(true);
         m_digits[0]->setPosition(0, 0);
@@ -85,4 +86,19 @@ void CFontNumber::SetNumber(int value) {
         m_digits[j]->setPosition(static_cast<float>(half - j * cellWidth), 0.0f);
         value /= 10;
     }
+}
+
+void CFontNumber::setRightLimit(float points) {
+    m_rightLimit = points > 0 ? points : 0;
+    if (m_rightLimit <= 0) setScaleX(1.0f);
+    int n = 0;
+    for (int v = m_number; v > 0; v /= 10) ++n;
+    fitRightLimit(n);
+}
+
+void CFontNumber::fitRightLimit(int digits) {
+    if (m_rightLimit <= 0) return; // the caller's own scale stands
+    // The units cell ends one cell right of half (0 is drawn in slot 0 at x 0).
+    const float right = static_cast<float>(digits == 0 ? cellWidth : (digits * cellWidth) / 2 + cellWidth);
+    setScaleX(right > m_rightLimit ? m_rightLimit / right : 1.0f);
 }

@@ -30,6 +30,10 @@ public:
     void SetNumber(int value);
     // Slot `slot` shows digit `digit` mod 10 and becomes visible.
     void SetOnceNumber(int digit, int slot);
+    // Keeps the drawn number's right end within `points` of the widget's position (0: no
+    // limit): a number that would reach further is drawn narrower (horizontal scale
+    // only, so the digits keep their height). The digit layout itself does not change.
+    void setRightLimit(float points);
 
     eng::Sprite* digit(int slot) const { return (slot >= 0 && slot < kSlots) ? m_digits[slot] : nullptr; }
     int number() const { return m_number; }
@@ -43,5 +47,8 @@ public:
     int cellWidth = 0, cellHeight = 0;
 
 private:
+    void fitRightLimit(int digits);
+
     int m_number = 0;
+    float m_rightLimit = 0;
 };

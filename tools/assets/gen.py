@@ -40,15 +40,17 @@ def sheet_mainlayer():
     f["jineng3.png"] = ui.round_button(55, "#1a5aa0", ui.icon_shield, height=54)
     for k in range(1, 9):
         f["hp%d.png" % k] = ui.gauge_segment(k)
-    f["shangchengback.png"] = ui.round_button(50, "#2a6aa0", ui.icon_pause)
+    # Shown at 1.6 times around (1240, 680): the disc leaves 10 px to the screen edges.
+    f["shangchengback.png"] = ui.round_button(50, "#2a6aa0", ui.icon_pause, pad=6)
     f["buji.png"] = empty_badge()
     f["cao.png"] = kill_bar_frame()
     c = Canvas(30, 30, 4)
-    ui.icon_coin(c, 15, 15, 13)
+    ui.icon_coin(c, 15, 16, 12)  # at (166, 706): 3 px below the screen's top edge
     f["qian.png"] = c.image()
     f["yun1.png"] = ui.cloud()
     f["jinggao1.png"] = ui.warning_plate()
-    f["jinggao2.png"] = ui.hazard_stripes(484, 40)
+    # 24 px tall: resting at y 443 and 563 they leave the caption between them free
+    f["jinggao2.png"] = ui.hazard_stripes(484, 24)
     f["jinggao3.png"] = ui.warning_caption(False)
     f["jinggao4.png"] = ui.warning_caption(True)
     c = Canvas(400, 50, 2)
@@ -156,11 +158,14 @@ def empty_badge():
     """buji.png: the pulsing "out of stock" badge. It is centred on the bomb button's upper rim
     (and on the middle of the armour button), so it is a flat 56 x 20 pill that hides as little
     of the button as a legible word allows."""
-    c = Canvas(56, 20, 4)
-    c.rect((0.5, 0.5, 55.5, 19.5), "#4a0808", r=9.5, bevel=0.8, blur=1)
-    c.rect((2, 2, 54, 18), "#d02020", r=8, bevel=1.0, blur=1.5, grad=("#ff6a5a", "#a01010"))
-    c.rect((6, 3, 50, 9), "#ffffff", r=3, alpha=0.2)
-    ui.label(c, (28, 10.5), "EMPTY", 13, "#ffffff", max_w=47, stroke=1.3, stroke_color="#3a0000")
+    # 84 x 30: the word in 20 px capitals; at (44, 135) the pill stays 2 px off the left edge.
+    w, h = 84, 30
+    c = Canvas(w, h, 4)
+    c.rect((0.5, 0.5, w - 0.5, h - 0.5), "#4a0808", r=h / 2 - 0.5, bevel=0.8, blur=1)
+    c.rect((2, 2, w - 2, h - 2), "#d02020", r=h / 2 - 2, bevel=1.0, blur=1.5, grad=("#ff6a5a", "#a01010"))
+    c.rect((8, 3, w - 8, 10), "#ffffff", r=3, alpha=0.2)
+    ui.squeeze_label(c, (w / 2, h / 2 + 0.5), "EMPTY", 28, "#ffffff", max_w=w - 12, stroke=1.5,
+                     stroke_color="#3a0000")
     return c.image()
 
 
@@ -175,7 +180,17 @@ def kill_bar_frame():
     c = Canvas(280, 56, 2)
     c.rect((1, 29, 279, 55.5), "#38c8ff", r=9, alpha=0.92, bevel=1.0, blur=1.5)
     c.rect((3, 31, 277, 53.5), "#04080e", r=7, alpha=0.86, grad=("#12243a", "#04080e"))
-    ui.label(c, (35, 43), "KILLS", 17, "#a0ffb0", max_w=60, stroke=1.5)
+    # A reticle, not a word: the band is 27 px high, too low for a word a TV viewer can read.
+    cx, cy = 36, 42.5
+    for r_out, col in ((10.5, "#06101c"), (9, "#a0ffb0")):
+        c.circle(cx, cy, r_out, col)
+        c.circle(cx, cy, r_out - (3.5 if col == "#06101c" else 2), "#04080e")
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        p0 = (cx + dx * 4, cy + dy * 4)
+        p1 = (cx + dx * 13, cy + dy * 13)
+        c.line([p0, p1], 4.2, "#06101c")
+        c.line([p0, p1], 2.2, "#a0ffb0")
+    c.circle(cx, cy, 2, "#ff6060")
     # trough: a dark slot with a thin rim; quarter ticks show through until the fill covers them
     c.rect((70, 33, 276, 52), "#1a5a78", r=5)
     c.rect((71.2, 34.2, 274.8, 50.8), "#000000", r=4, grad=("#000000", "#0a1a28"))
@@ -410,8 +425,8 @@ def standalone(out):
     c = ui.panel(700, 400, trim="#ff5040", fill="#1a1424")
     # The figures are this battle's reward; the coins picked up in flight are already banked.
     for t, y in (("KILL RATE", 160), ("STAGE REWARD", 200), ("CLEAR BONUS", 240)):
-        ui.label(c, (290, y), t, 28, "#ffffff", anchor="rm", stroke=2)
-    ui.label(c, (350, 292), "COINS YOU PICKED UP ARE KEPT", 24, "#a0d8ff", stroke=1.5)
+        ui.label(c, (290, y), t, 31, "#ffffff", anchor="rm", stroke=2)
+    ui.label(c, (350, 292), "COINS YOU PICKED UP ARE KEPT", 30, "#a0d8ff", stroke=2)
     save_png(c.image(), P("WinOrLoseLayer/bg_02.png"))
     for word, fn in (("GAME", "shi"), ("OVER", "bai")):
         save_png(condensed_word(word, 80, 80), P("WinOrLoseLayer/%s.png" % fn))

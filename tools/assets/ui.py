@@ -37,6 +37,29 @@ def label(c, xy, text, size, color=WHITE, max_w=None, stroke=None, grad=None, bo
     c.text(xy, text, size, color, bold=bold, anchor=anchor, stroke=st, stroke_color=stroke_color, grad=grad)
 
 
+def squeeze_label(c, xy, text, size, color=WHITE, max_w=None, stroke=None, stroke_color="#06101c", grad=None):
+    """A label at full height, squeezed sideways (never grown) to fit max_w: where a word must
+    be 20 px tall for a TV across the room but its place is narrower than the word."""
+    st = max(1.0, size / 12) if stroke is None else stroke
+    f = font(size * c.ss, True)
+    sw = int(round(st * c.ss))
+    l, t, r, b = f.getbbox(text, stroke_width=sw, anchor="mm")
+    pad = 2
+    tw, th = int(r - l) + 2 * pad, int(b - t) + 2 * pad
+    k = min(1.0, max_w * c.ss / (r - l)) if max_w else 1.0
+    masks = []
+    for width in (sw, 0):
+        tmp = Image.new("L", (tw, th), 0)
+        ImageDraw.Draw(tmp).text((pad - l, pad - t), text, font=f, anchor="mm", fill=255, stroke_width=width,
+                                 stroke_fill=255)
+        tmp = tmp.resize((max(1, int(round(tw * k))), th), Image.LANCZOS)
+        m = Image.new("L", (c.W, c.H), 0)
+        m.paste(tmp, (int(round(xy[0] * c.ss - tmp.width / 2)), int(round(xy[1] * c.ss + t - pad))))
+        masks.append(m)
+    c.paint(masks[0], stroke_color)
+    c.paint(masks[1], color, grad=grad)
+
+
 def panel(w, h, title=None, trim=CYAN, fill=NAVY, r=18, ss=2, alpha=0.94):
     c = Canvas(w, h, ss)
     c.rect((1, 1, w - 1, h - 1), trim, r=r, alpha=alpha, bevel=1.0, blur=2)
@@ -87,10 +110,10 @@ def title_plate(w, h, text, color=CYAN):
     return c.image()
 
 
-def round_button(size, color, icon, text=None, height=None):
+def round_button(size, color, icon, text=None, height=None, pad=2):
     c = Canvas(size, height or size, 2)
     cx, cy = size / 2, (height or size) / 2
-    R = min(size, height or size) / 2 - 2
+    R = min(size, height or size) / 2 - pad
     c.circle(cx, cy, R, mix_hex(color, "#000000", 0.5), bevel=1.0, blur=2)
     c.circle(cx, cy, R - 3, color, bevel=1.4, blur=size * 0.06,
              grad=(mix_hex(color, "#ffffff", 0.4), mix_hex(color, "#000000", 0.4)))
@@ -216,8 +239,9 @@ def hud_panel(left=True):
         # holds its socket and the name.
         c.circle(152.5, 103, 34, CYAN, alpha=0.7)
         c.circle(152.5, 103, 31, "#04080e")
-        icon_shield(c, 66, 60, 22)
-        label(c, (62, 108), "ARMOUR", 23, CYAN, max_w=92)
+        icon_shield(c, 62, 56, 24)
+        # 20 px capitals for a TV across the room, squeezed into the free column (x 10..115)
+        squeeze_label(c, (62, 108), "ARMOUR", 28, CYAN, max_w=100, stroke=2)
     return c.image()
 
 
@@ -363,16 +387,21 @@ def warning_plate():
 
 
 def warning_caption(overlay=False):
+    """Caption of the boss warning, centred at y 503 between the stripes that come to rest at
+    y 443 and 563 (24 px tall: 431..455 and 551..575). Rows 0..100 are screen y 553..453:
+    the title takes rows 16..64, the subtitle (20 px capitals) rows 66..93, both clear of
+    the stripes."""
     w, h = 600, 100
+    title_y = 40
     c = Canvas(w, h, 2)
     if overlay:
-        m = c.mask_text((w / 2, h / 2 - 6), "WARNING", 70, True, "mm", 6)
+        m = c.mask_text((w / 2, title_y), "WARNING", 58, True, "mm", 6)
         c.glow(m, "#ff2020", 8, alpha=1.0)
-        c.text((w / 2, h / 2 - 6), "WARNING", 70, "#ffe0e0", stroke=2, stroke_color="#ff3030")
+        c.text((w / 2, title_y), "WARNING", 58, "#ffe0e0", stroke=2, stroke_color="#ff3030")
     else:
-        c.text((w / 2, h / 2 - 6), "WARNING", 70, RED, stroke=4, stroke_color="#200000",
+        c.text((w / 2, title_y), "WARNING", 58, RED, stroke=4, stroke_color="#200000",
                grad=("#ffb0a0", "#d01010"))
-        label(c, (w / 2, h - 12), "A HUGE ENEMY IS APPROACHING", 18, "#ffd0c0")
+        label(c, (w / 2, 80), "A HUGE ENEMY IS APPROACHING", 29, "#ffd0c0", stroke=2.5, stroke_color="#200000")
     return c.image()
 
 
