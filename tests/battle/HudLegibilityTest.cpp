@@ -331,6 +331,14 @@ TEST_F(HudLegibility, TextOnTheBattleScreensIsTwentyPixelsTall) {
     checkText("empty-bomb badge", {g->bujiBomb}, 0.6);
     checkText("right panel", {g->hudRight}, 0.3, {g->btnArmour->getParent()});
     checkText("boss countdown", {g->bossSecLabel, g->bossColonLabel, g->bossFrameLabel}, 0.5);
+    {
+        // The separator's cell overlaps both numbers' cells; its glyph stays between their digits.
+        const Mask sep = inkOf({g->bossColonLabel}, {g->bossSecLabel, g->bossFrameLabel});
+        const Mask digits = inkOf({g->bossSecLabel, g->bossFrameLabel}, {g->bossColonLabel});
+        int shared = 0;
+        for (int i = 0; i < kW * kH; ++i) shared += sep[i] && digits[i];
+        EXPECT_EQ(shared, 0) << "the countdown's separator runs into its digits";
+    }
     checkText("warning caption", {warning[1]}, 0.15, {warning[2], warning[3], warning[4]});
     eng::Director::instance().resume();
     for (eng::Node* n : warning) n->removeFromParent();

@@ -337,9 +337,11 @@ def standalone(out):
     save_png(fx.glow_dot(16, "#c0ffc0", core=0.45), P("bullet.png"))
     save_png(ui.digit_strip(21, 26, "0123456789"), P("WinOrLoseLayer/shuzi.png"))
     save_png(ui.digit_strip(21, 26, "0123456789%"), P("WinOrLoseLayer/shuzi01.png"))
-    # The boss countdown is seconds and 60ths: its ':' cell reads 's', as in "22s10".
+    # The boss countdown is seconds and 60ths: its ':' cell reads 's', as in "22s10". That cell
+    # is drawn at x 591, overlapping the seconds' last cell (to 597 or 585) and the frames'
+    # first (from 605 or 615): the 's' keeps to columns 5..15 of it, between the digits.
     save_png(ui.digit_strip(22, 31, "0123456789:", color=("#ffffff", "#ff5040"), stroke_col="#300000",
-                            drawn={":": "s"}), P("WinOrLoseLayer/shuzi02.png"))
+                            drawn={":": "s"}, span={":": (5, 15)}), P("WinOrLoseLayer/shuzi02.png"))
     # logo on white
     c = Canvas(600, 300, 2)
     c.rect((0, 0, 600, 300), "#ffffff")

@@ -231,17 +231,19 @@ def hud_panel(left=True):
             c.circle(38, cy, 35, "#04080e")
         c.rect((82, 29, 134, 63), "#04080e", r=6, bevel=-1.0)
         c.rect((76, 64, 119, 144), "#04080e", r=5, bevel=-1.0)
-        # Icons, not words: at 3 m a 15-point word is a smudge, a 40 px bomb is not.
+        # Icons, not words: at 3 m a 15-point word is a smudge, a 40 px bomb is not. Both stay
+        # 36 px or more above the screen's bottom edge (rows above 114).
         icon_bomb(c, 163, 44, 19)
-        icon_bolt(c, 163, 108, 20)
+        icon_bolt(c, 163, 92, 20)
     else:
         # The armour button (centre (152.5, 103)) carries the real gauge ring; the panel
         # holds its socket and the name.
         c.circle(152.5, 103, 34, CYAN, alpha=0.7)
         c.circle(152.5, 103, 31, "#04080e")
         icon_shield(c, 62, 56, 24)
-        # 20 px capitals for a TV across the room, squeezed into the free column (x 10..115)
-        squeeze_label(c, (62, 108), "ARMOUR", 28, CYAN, max_w=100, stroke=2)
+        # 20 px capitals for a TV across the room, squeezed into the free column (x 10..115),
+        # 36 px or more above the screen's bottom edge
+        squeeze_label(c, (62, 100), "ARMOUR", 28, CYAN, max_w=100, stroke=2)
     return c.image()
 
 
@@ -285,7 +287,7 @@ def _glyph_ink(ch, big):
 
 
 def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00", stroke=1.4, fill_w=None,
-                fill_h=None, drawn=None):
+                fill_h=None, drawn=None, span=None):
     """One glyph per cw x ch cell, drawn wide and tall so numbers read as one word.
 
     Liberation Sans Bold digits are about 13 px wide at this height, which leaves wide gaps in a
@@ -294,8 +296,11 @@ def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00
     than its cell less a pixel of air, and each is centred in its cell.
     The '1' gets a foot so it does not leave a hole in the middle of a number.
     `drawn` maps a character to the glyph drawn in its cell (the countdown's ':' cell shows an 's').
+    `span` maps a character to the columns (x0, x1) of its cell its ink, stroke included, must
+    keep to (a separator drawn between digit cells that overlap its own).
     """
     drawn = drawn or {}
+    span = span or {}
     ss = 4
     big = 240
     fill_w = fill_w or cw - 2 * stroke - 3
@@ -315,6 +320,12 @@ def digit_strip(cw, ch, chars, color=("#fff6c0", "#ffb000"), stroke_col="#4a2a00
         g = im.crop((gx0, y0, gx1, y1)).resize((tw, int(round(fill_h * ss))), Image.LANCZOS)
         g = np.asarray(g, np.float32) / 255.0
         left = int(round(i * cw * ss + (cw * ss - tw) / 2))
+        if c in span:
+            x0, x1 = span[c]
+            tw = min(tw, int((x1 - x0 - 2 * stroke) * ss))
+            g = im.crop((gx0, y0, gx1, y1)).resize((tw, int(round(fill_h * ss))), Image.LANCZOS)
+            g = np.asarray(g, np.float32) / 255.0
+            left = int(round((i * cw + (x0 + x1) / 2) * ss - tw / 2))
         if c == "1":
             # a foot as wide as most digits, and the stem moved over it
             foot_w = int(round(fill_w * 0.72 * ss))
