@@ -500,9 +500,9 @@ void GameLayer::buildLivesAndCoins() {
         lifeIcon->setPosition(321, 690);
         addChild(lifeIcon, 100);
     }
-    // The counter grows to the right of x 231, into the lives icon from four digits on
-    // (balances of six and seven digits are normal): long balances are drawn narrower so
-    // the last digit stops 3 points short of the icon's picture.
+    // The counter grows to the right of x 231 and would reach into the lives icon from four
+    // digits on (balances above 10,000 are normal): longer balances are drawn narrower so the
+    // last digit stops 3 points short of the icon's picture.
     if (jinbiFont) {
         const float iconLeft = lifeIcon ? lifeIcon->getBoundingBox().origin.x : 291.0f;
         jinbiFont->setRightLimit(iconLeft - 3.0f - jinbiFont->getPosition().x);

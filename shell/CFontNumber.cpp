@@ -2,6 +2,17 @@
 
 #include "engine/core/Log.h"
 
+namespace {
+
+// Decimal digits of a non-negative value (0 has none).
+int decimalDigits(int value) {
+    int n = 0;
+    for (int v = value; v > 0; v /= 10) ++n;
+    return n;
+}
+
+} // namespace
+
 CFontNumber* CFontNumber::FontNumber(const char* file) {
     auto* f = new CFontNumber();
     if (!f->InitAttribute(file)) {
@@ -70,8 +81,7 @@ void CFontNumber::SetNumber(int value) {
     if (!m_digits[0]) return;
     if (value < 0) value = 0;
     m_number = value;
-    int n = 0;
-    for (int v = value; v > 0; v /= 10) ++n;
+    const int n = decimalDigits(value);
     for (eng::Sprite* s : m_digits) s->setVisible(false);
     fitRightLimit(n);
     if (n == 0) {
@@ -91,9 +101,7 @@ void CFontNumber::SetNumber(int value) {
 void CFontNumber::setRightLimit(float points) {
     m_rightLimit = points > 0 ? points : 0;
     if (m_rightLimit <= 0) setScaleX(1.0f);
-    int n = 0;
-    for (int v = m_number; v > 0; v /= 10) ++n;
-    fitRightLimit(n);
+    fitRightLimit(decimalDigits(m_number));
 }
 
 void CFontNumber::fitRightLimit(int digits) {
