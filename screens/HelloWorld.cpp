@@ -25,15 +25,22 @@ const char* const kStagePictures[9] = {
     "xuanguan/kzpx.png", "xuanguan/kydm.png", "xuanguan/mmjd.png", "xuanguan/wjms.png",
 };
 
-// The level panel sits in the lower left corner above its "v1.png" label: four rows of
-// segments 16 points apart.
-constexpr float kSegX = 40;      // centre of segment 0
+// The level panel sits left of the stage picture, above the lock panel's slide-in
+// height: four rows of segments 16 points apart on the slots and under the row names
+// that the background "bj01.jpg" draws for them.
+constexpr float kSegX = 91; // centre of segment 0
 constexpr float kSegPitch = 16;
-constexpr float kRowY[HelloWorld::kRows] = {142, 120, 98, 76};
+constexpr float kRowY[HelloWorld::kRows] = {505, 453, 401, 349};
 constexpr int kPanelZ = 99999999;      // level segments: over the bottom frame
 constexpr int kOverFrameZ = 10000000; // just over the frame pictures (9999999)
 
 constexpr float kPanelY = 235;
+
+// A locked stage: its picture carries the padlock, and the start button and its ring
+// are dimmed like the picture.
+const Color3B kLockedTint{88, 88, 88};
+const Color3B kOpenTint{255, 255, 255};
+constexpr float kStageLockY = 470;
 
 } // namespace
 
@@ -91,12 +98,12 @@ bool HelloWorld::init() {
     }
 
     // 6. The centre button on its turning ring.
-    Sprite* ring = screens::picture("cj01.png");
-    ring->setPosition(640, 87);
-    ring->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
-    addChild(ring, 2);
+    startRing = screens::picture("cj01.png");
+    startRing->setPosition(640, 87);
+    startRing->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
+    addChild(startRing, 2);
     // The button Enter acts on stays in view over the bottom frame.
-    Sprite* ringCover = screens::picture("cj03.png");
+    ringCover = screens::picture("cj03.png");
     ringCover->setPosition(640, 87);
     addChild(ringCover, kOverFrameZ);
     centreButton = screens::picture("cj02.png");
@@ -112,6 +119,11 @@ bool HelloWorld::init() {
     stageSprite->setPosition(640, 360);
     stageSprite->setScale(1.7f);
     addChild(stageSprite);
+    // The padlock on the picture of a locked stage (the screen opens on an open one).
+    stageLock = screens::picture("suo.png");
+    stageLock->setPosition(640, kStageLockY);
+    stageLock->setVisible(false);
+    addChild(stageLock, 1);
 
     // 9. The upgrade-level panel and its label.
     Sprite* v1 = screens::picture("v1.png");
@@ -214,10 +226,16 @@ void HelloWorld::showSelection() {
         rightPanel->runAction(
             EaseOut::create(MoveTo::create(kSlideSeconds, Vec2(locked ? 1298 : 1698, kPanelY)), 2));
     }
-    stageSprite->setColor(locked ? Color3B{88, 88, 88} : Color3B{255, 255, 255});
+    stageSprite->setColor(locked ? kLockedTint : kOpenTint);
+    showLockedLook(locked);
 
     DLvTuiJian();
     DLvUP();
+}
+
+void HelloWorld::showLockedLook(bool locked) {
+    stageLock->setVisible(locked);
+    for (Sprite* s : {startRing, ringCover, centreButton}) s->setColor(locked ? kLockedTint : kOpenTint);
 }
 
 void HelloWorld::upClick() {

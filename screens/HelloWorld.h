@@ -1,7 +1,8 @@
 #pragma once
 // The stage select (screen id 4, scene family 2): one of the nine stages at a time as a
 // large picture, stepped with Up and Down (wrapping), greyed with the lock panels slid in
-// while locked, and started with Enter when unlocked. Always the only layer of a new scene.
+// while locked, and started with Enter when unlocked. A locked stage also shows a padlock
+// on its picture and a dimmed start button. Always the only layer of a new scene.
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -45,6 +46,9 @@ public:
     eng::Sprite* leftPanel = nullptr;    // "cj04.png", carries the lock picture
     eng::Sprite* rightPanel = nullptr;   // flipped copy
     eng::Sprite* centreButton = nullptr; // "cj02.png"
+    eng::Sprite* startRing = nullptr;    // "cj01.png", turning behind it
+    eng::Sprite* ringCover = nullptr;    // "cj03.png"
+    eng::Sprite* stageLock = nullptr;    // "suo.png" on the stage picture, shown while locked
     CFontNumber* coinCounter = nullptr;  // also `jinbiFont2`
 
     // Upgrade-level panel rows: firepower (9 segments), armour, wingmen, bomb (5 each).
@@ -61,4 +65,6 @@ public:
 private:
     void showSelection();
     void buildLevelPanel();
+    // Padlock on the picture and dimmed start button while the stage is locked.
+    void showLockedLook(bool locked);
 };

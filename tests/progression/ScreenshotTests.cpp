@@ -11,6 +11,7 @@
 #include "progression/WinOrLoseLayer.h"
 #include "screens/HelloWorld.h"
 #include "screens/SelectScene.h"
+#include "tests/support/CapHeight.h"
 #include "tests/support/ReferenceImage.h"
 
 class ProgressionShots : public ProgressionTest {
@@ -43,6 +44,10 @@ TEST_F(ProgressionShots, Upgrades) {
     frames(30);
     shot("LevelupLayer");
     EXPECT_GT(brightness(896, 425), 0); // the arrow on row 2
+    // Row name, UPGRADE and MAX read from the sofa: capitals of 20 px or more.
+    for (const testsupport::TextBox& t : {testsupport::TextBox{130, 150, 330, 185}, testsupport::TextBox{935, 146, 1098, 182},
+                                          testsupport::TextBox{935, 488, 1098, 528, 120}})
+        EXPECT_GE(testsupport::capHeight(*skyfront::offscreenRenderer(), t), 20) << "line at (" << t.x0 << ", " << t.y0 << ")";
     press(HostKey::Up2);
     press(HostKey::Up2);
     frames(30);

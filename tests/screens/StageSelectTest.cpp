@@ -1,5 +1,6 @@
 // Stage select: opening by profile, stepping and wrapping, locks, starting and Back.
 #include "engine/assets/TextureCache.h"
+#include "engine/render/Renderer.h"
 #include "screens/HelloWorld.h"
 #include "screens/MenuLayer.h"
 #include "screens/SelectScene.h"
@@ -175,6 +176,68 @@ TEST_F(StageSelectTest, TheArrowAreasAndTheStartButtonTakeTouches) {
     tap(642, 85);
     EXPECT_EQ(jiemianID, screenid::planeSelect);
     EXPECT_EQ(onDisk("selectIndex"), 2);
+}
+
+// What a locked stage looks like in drawn frames: the start button dims and loses its
+// white START label, and a padlock with its red-framed LOCKED plate sits on the picture.
+class StageSelectLook : public StageSelectTest {
+protected:
+    void SetUp() override { startFresh(true); }
+
+    struct Look {
+        double buttonLuma = 0; // mean luma of the start button's disc
+        int labelWhite = 0;    // near-white pixels in its label band
+        int lockGold = 0;      // padlock-gold pixels over the picture's upper half
+        int lockRed = 0;       // the LOCKED plate's red frame there
+    };
+    static Look look() {
+        frames(6); // the panels' slide and one more drawn frame
+        const eng::OffscreenRenderer* f = skyfront::offscreenRenderer();
+        Look out;
+        // Start button: centre (640, 87) in design points, so row 720 - 87 = 633.
+        long n = 0;
+        for (int y = 633 - 60; y <= 633 + 60; ++y)
+            for (int x = 640 - 60; x <= 640 + 60; ++x) {
+                if ((x - 640) * (x - 640) + (y - 633) * (y - 633) > 60 * 60) continue;
+                const eng::Color4B c = f->pixel(x, y); // y counted down from the top
+                const int r = c.r, g = c.g, b = c.b;
+                out.buttonLuma += 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                ++n;
+                if (y > 633 + 15 && r > 200 && g > 200 && b > 200) ++out.labelWhite;
+            }
+        out.buttonLuma /= static_cast<double>(n);
+        // The stage picture's upper half, above its name band: design y 320..600.
+        for (int y = 120; y < 400; ++y)
+            for (int x = 300; x < 980; ++x) {
+                const eng::Color4B c = f->pixel(x, y);
+                const int r = c.r, g = c.g, b = c.b;
+                if (r > 220 && g > 170 && b < 110) ++out.lockGold;
+                if (r > 220 && g < 130 && b < 130) ++out.lockRed;
+            }
+        return out;
+    }
+};
+
+TEST_F(StageSelectLook, ALockedStageShowsItsPadlockAndADimmedStartButton) {
+    seed("nowIndex", 3);
+    HelloWorld* hw = open();
+    const Look open3 = look();
+    EXPECT_GT(open3.labelWhite, 400);
+    EXPECT_LT(open3.lockGold + open3.lockRed, 50);
+
+    down(); // stage 4, locked
+    ASSERT_TRUE(grey(hw));
+    const Look locked4 = look();
+    EXPECT_LT(locked4.buttonLuma, open3.buttonLuma * 0.5);
+    EXPECT_EQ(locked4.labelWhite, 0);
+    EXPECT_GT(locked4.lockGold, 400);
+    EXPECT_GT(locked4.lockRed, 50);
+
+    up(); // open again: the button lights up and the padlock goes
+    const Look again = look();
+    EXPECT_NEAR(again.buttonLuma, open3.buttonLuma, 2.0);
+    EXPECT_EQ(again.labelWhite, open3.labelWhite);
+    EXPECT_LT(again.lockGold + again.lockRed, 50);
 }
 
 } // namespace

@@ -53,15 +53,19 @@ def sheet_mainlayer():
     f["jinggao2.png"] = ui.hazard_stripes(484, 24)
     f["jinggao3.png"] = ui.warning_caption(False)
     f["jinggao4.png"] = ui.warning_caption(True)
-    c = Canvas(400, 50, 2)
-    ui.label(c, (200, 26), "PRESS OK TO START", 34, "#ffffff", stroke=3, grad=("#ffffff", "#ffe080"))
+    # 46 rows at (640, 59): it ends at the title-safe line 36 points up.
+    c = Canvas(400, 46, 2)
+    ui.label(c, (200, 24), "PRESS OK TO START", 34, "#ffffff", stroke=3, grad=("#ffffff", "#ffe080"))
     f["go_text.png"] = c.image()
-    c = Canvas(1000, 22, 2)
-    # The line is 22 px high at the screen's bottom edge: a short sentence as large as it fits.
-    ui.label(c, (500, 11.5), "Play in moderation: rest your eyes every hour", 20, "#e0e8f0", stroke=1.5)
+    # Centred 11 points above the bottom edge: 40 rows, the baseline 24 rows down, so the
+    # capitals (21 px) stand from 7 to 28 points up and the descenders stay on screen.
+    c = Canvas(1000, 40, 2)
+    ui.label(c, (500, 24), "Play in moderation: rest your eyes every hour", 30, "#e0e8f0", stroke=1.5,
+             anchor="ms")
     f["jiankangytouxi.png"] = c.image()
     f["menu_tuichu.png"] = ui.menu_entry("EXIT", "#a03030", ui.icon_exit)
-    f["menu_kaishiyouxi.png"] = ui.ring(150, "#40d0ff", ticks=30)
+    # 120 across at (640, 97): it ends 37 points above the bottom edge.
+    f["menu_kaishiyouxi.png"] = ui.ring(120, "#40d0ff", ticks=30)
     c = Canvas(60, 60, 3)
     ui.icon_play(c, 32, 30, 24)
     f["menu_kaishijiantou.png"] = c.image(outline="#04080e", rim="#40d0ff")
@@ -72,32 +76,35 @@ def sheet_mainlayer():
     ui.label(c, (300, 241), "SOUND", 40, "#ffffff")
     c.rect((440, 216, 490, 266), "#38c8ff", r=8, bevel=1.0)
     c.rect((444, 220, 486, 262), "#04080e", r=6)
-    ui.label(c, (350, 400), "OK: toggle sound     BACK: close", 22, "#a0c0e0", stroke=1)
+    ui.label(c, (350, 396), "OK: toggle sound     BACK: close", 30, "#a0c0e0", stroke=1.5)
     f["shezhiBJ.png"] = c.image()
     # shown at 0.66: 46 px words give capitals of about 21 px on screen
     f["VIPhuoqu.png"] = ui.button(300, 90, "BUY VIP", "#d09010", size=46)
     f["duigou.png"] = ui.check_mark()
-    c = Canvas(600, 300, 2)
-    lines = [("SKYFRONT", 48, ui.GOLD), ("Version 1.0", 24, "#ffffff"), ("", 10, "#ffffff"),
-             ("A vertical shoot-'em-up for your TV.", 24, "#d0e0f0"),
-             ("Fly, fight, collect coins and upgrade", 24, "#d0e0f0"),
-             ("your fighter across nine stages.", 24, "#d0e0f0"), ("", 10, "#ffffff"),
-             ("Press OK to close", 20, "#80c8ff")]
-    y = 40
+    # Centred on the 700 x 450 frame, under the title plate (from 534 points up).
+    c = Canvas(640, 340, 2)
+    lines = [("SKYFRONT", 48, ui.GOLD), ("Version 1.0", 30, "#ffffff"), ("", 4, "#ffffff"),
+             ("A vertical shoot-'em-up for your TV:", 30, "#d0e0f0"),
+             ("fly, fight, collect coins and", 30, "#d0e0f0"),
+             ("upgrade across nine stages.", 30, "#d0e0f0"), ("", 4, "#ffffff"),
+             ("Press OK to close", 30, "#80c8ff")]
+    y = 34
     for t, s, col in lines:
         if t:
-            ui.label(c, (300, y), t, s, col, stroke=1.5)
+            ui.label(c, (320, y), t, s, col, stroke=1.5)
         y += s + 12
     f["gy.png"] = c.image()
-    f["cj01.png"] = ui.ring(200, "#38c8ff", ticks=36)
-    f["cj02.png"] = ui.round_button(170, "#1a4a80", lambda c, x, y, r: ui.icon_play(c, x + 4, y, r * 0.8))
+    f["cj01.png"] = ui.ring(200, "#38c8ff", ticks=36, solid=True)
+    f["cj02.png"] = start_button()
     f["cj03.png"] = ui.round_button(150, "#d09010", lambda c, x, y, r: ui.label(c, (x, y + 2), "GO", int(r * 1.3),
                                                                                 "#ffffff", stroke=3))
     f["cj04.png"] = ui.side_ornament()
     f["suo.png"] = ui.padlock()
-    c = Canvas(100, 50, 2)
-    c.rect((2, 2, 98, 48), "#1a3a60", r=10, bevel=1.0)
-    ui.label(c, (50, 26), "LEVEL", 24, "#ffffff")
+    # At (62, 36) on the stage select, under the bottom frame's left console (which is
+    # drawn over it): vent slots in the console's own colours, so nothing shows through.
+    c = Canvas(100, 44, 2)
+    for k in range(5):
+        c.rect((10 + k * 17, 8, 20 + k * 17, 36), "#0a1424", r=4, alpha=0.9)
     f["v1.png"] = c.image()
     f["t01.png"] = ui.level_segment(False, "#ffc830")
     f["t02.png"] = ui.level_segment(True, "#40e0ff")
@@ -110,12 +117,12 @@ def sheet_mainlayer():
     f["dizui03.png"] = ui.pedestal("#2a5ab0")
     f["xuanzeguangshu.png"] = ui.light_beam()
     f["xuanzhanji.png"] = ui.title_plate(360, 60, "SELECT FIGHTER")
-    f["vip1.png"] = ui.button(120, 60, "VIP", "#d09010")
+    f["vip1.png"] = ui.button(120, 60, "VIP", "#d09010", size=32)
     f["jiantou.png"] = ui.arrow(60, 60)
     f["goumaichenggong.png"] = ui.notice(400, 100, "VIP MEMBERSHIP BOUGHT", sub="Enemies now have half hit points")
     f["tc.png"] = empty(16, 16)
-    f["btn_LvUpp.png"] = ui.button(120, 60, "UPGRADE", "#20a050", size=24)
-    f["manji.png"] = ui.button(120, 60, "MAX", "#606870", text_col="#d0d0d0")
+    f["btn_LvUpp.png"] = ui.button(176, 64, "UPGRADE", "#20a050", size=30)
+    f["manji.png"] = ui.button(176, 64, "MAX", "#606870", text_col="#e0e0e0", size=30)
     f["lv_dengJiXianYou1.png"] = ui.level_segment(True, "#ffc830")
     f["lv_dengJiXianYou.png"] = ui.level_segment(True, "#40e0ff")
     for k in range(4):
@@ -375,9 +382,9 @@ def standalone(out):
             ("COINS", "collect them to upgrade your fighter"),
             ("BOSS", "destroy it before the countdown runs out")]
     for i, (k, t) in enumerate(rows):
-        ui.label(c, (320, 130 + i * 62), k, 30, ui.GOLD, anchor="rm", stroke=2)
-        ui.label(c, (350, 130 + i * 62), t, 28, "#ffffff", anchor="lm", stroke=2)
-    ui.label(c, (550, 585), "Press OK or BACK to return", 22, "#80c8ff", stroke=1)
+        ui.label(c, (300, 128 + i * 62), k, 30, ui.GOLD, anchor="rm", stroke=2)
+        ui.label(c, (326, 128 + i * 62), t, 30, "#ffffff", anchor="lm", stroke=2)
+    ui.label(c, (550, 580), "Press OK or BACK to return", 30, "#80c8ff", stroke=1.5)
     bg.alpha_composite(c.image(), (90, 50))
     save_jpg(bg, P("helpBJ.jpg"))
     # pause / about / exit panels
@@ -392,7 +399,7 @@ def standalone(out):
     save_png(ui.button(300, 80, "CONTINUE", "#20a050"), P("buy/jixumenu.png"))
     save_png(ui.button(300, 80, "GIVE UP", "#c03030"), P("buy/fangqimenu.png"))
     # stage select
-    save_jpg(menu_background(out, seed=2, tint="#203060"), P("bj01.jpg"))
+    save_jpg(stage_select_background(out), P("bj01.jpg"))
     for i, name in enumerate(["ccml", "bwxd", "hlnx", "txjc", "dpcq", "kzpx", "kydm", "mmjd", "wjms"]):
         save_png(stage_card(out, i + 1), P("xuanguan/%s.png" % name))
     save_png(ui.arrow(80, 100), P("xuanguan/xiangyou.png"))
@@ -404,14 +411,17 @@ def standalone(out):
     for fn, name, sub, col in (("fhzj", "PHOENIX", "lightning beam", "#ffc830"),
                                ("hyzj", "PHANTOM", "homing missiles", "#60f0a0"),
                                ("xlzj", "THUNDER", "heavy laser", "#60b0ff")):
-        c = Canvas(400, 90, 2)
-        c.poly([(20, 4), (396, 4), (380, 86), (4, 86)], "#0a1424", alpha=0.85)
-        c.line([(20, 4), (396, 4)], 3, col)
-        c.line([(4, 86), (380, 86)], 3, col)
-        ui.label(c, (200, 36), name, 46, col, stroke=3)
-        ui.label(c, (200, 72), sub.upper(), 20, "#ffffff", stroke=1.5)
+        # Centred at (298, 66): 84 rows, the plate in the top 72 so it ends on the
+        # title-safe line 36 points up; the name's capitals 27 px, the weapon's 21 px.
+        c = Canvas(440, 84, 2)
+        c.poly([(20, 2), (436, 2), (420, 70), (4, 70)], "#0a1424", alpha=0.88)
+        c.line([(20, 2), (436, 2)], 3, col)
+        c.line([(4, 70), (420, 70)], 3, col)
+        ui.label(c, (220, 22), name, 38, col, stroke=3)
+        ui.label(c, (220, 53), sub.upper(), 30, "#ffffff", stroke=2)
         save_png(c.image(), P("SelectScene/%s.png" % fn))
-    save_png(ui.button(200, 90, "LAUNCH", "#e06010"), P("SelectScene/cjzd.png"))
+    # At (1136, 55): 160 wide so it ends on the title-safe line 64 points from the right.
+    save_png(ui.button(160, 80, "LAUNCH", "#e06010", size=32), P("SelectScene/cjzd.png"))
     # upgrade screen
     save_jpg(upgrade_background(out), P("shengjibg.jpg"))
     save_png(empty(16, 16), P("PopupLayer/bczd1.png"))
@@ -433,6 +443,45 @@ def standalone(out):
     for word, fn in (("GAME", "shi"), ("OVER", "bai")):
         save_png(condensed_word(word, 80, 80), P("WinOrLoseLayer/%s.png" % fn))
     save_png(ui.button(240, 80, "GIVE UP", "#c03030"), P("WinOrLoseLayer/fangqi1.png"))
+
+
+def start_button():
+    """cj02.png: the solid start button, a play mark over the word START (capitals 21 px)."""
+    c = Canvas(170, 170, 2)
+    color = "#1a5a9a"
+    c.circle(85, 85, 83, craft.mix_hex(color, "#000000", 0.5), bevel=1.0, blur=2)
+    c.circle(85, 85, 80, color, bevel=1.4, blur=10,
+             grad=(craft.mix_hex(color, "#ffffff", 0.4), craft.mix_hex(color, "#000000", 0.4)))
+    c.circle(85, 85, 66, craft.mix_hex(color, "#000000", 0.55))
+    ui.icon_play(c, 90, 66, 26)
+    ui.label(c, (85, 118), "START", 30, "#ffffff", stroke=2)
+    return c.image()
+
+
+def stage_select_background(out):
+    """bj01.jpg: the stage select's backdrop with the frame of its level panel.
+
+    The panel (design x 64..246, y 324..620, image rows 100..396) names what the screen
+    draws on it: four rows of 16-point segments from x 91, centred 505, 453, 401 and 349
+    points up (firepower 9 levels, armour, wingmen and bomb 5), each under its name. Lit
+    segments are the levels reached, the blinking ones the levels still recommended.
+    """
+    bg = menu_background(out, seed=2, tint="#203060").convert("RGBA")
+    c = Canvas(1280, 720, 2)
+    c.rect((64, 100, 246, 396), ui.CYAN, r=16, alpha=0.9, bevel=0.8)
+    c.rect((67, 103, 243, 393), "#0a1424", r=14, alpha=0.88)
+    ui.label(c, (155, 123), "LEVELS", 30, ui.GOLD, stroke=2)
+    ui.label(c, (155, 153), "NEEDED", 30, ui.GOLD, stroke=2)
+    c.rect((78, 170, 232, 172), ui.CYAN, alpha=0.5)
+    for i, (name, levels) in enumerate((("POWER", 9), ("ARMOUR", 5), ("WINGMEN", 5), ("BOMB", 5))):
+        cy = 720 - (505 - 52 * i)
+        ui.label(c, (78, cy - 25), name, 30, "#ffffff", anchor="lm", stroke=2)
+        for k in range(levels):
+            x = 91 + 16 * k
+            c.rect((x - 8, cy - 11, x + 8, cy + 11), "#000000", r=4, alpha=0.7)
+            c.rect((x - 6, cy - 9, x + 6, cy + 9), "#2a3a50", r=3, alpha=0.9)
+    bg.alpha_composite(c.image())
+    return bg.convert("RGB")
 
 
 def condensed_word(word, w, h):
@@ -460,10 +509,10 @@ def upgrade_background(out):
     ui.icon_coin(c, 497, 96, 15)
     rows = [("FIREPOWER", 9), ("ARMOUR", 5), ("WINGMEN", 5), ("BOMB", 5), ("CHARGE SHOT", 5)]
     for (name, levels), cy in zip(rows, (166, 251, 336, 421, 506)):
-        c.rect((112, cy - 35, 1096, cy + 35), "#0a1424", r=16, alpha=0.82)
+        c.rect((112, cy - 35, 1112, cy + 35), "#0a1424", r=16, alpha=0.82)
         c.rect((112, cy - 35, 119, cy + 35), ui.CYAN)
-        c.rect((112, cy + 33, 1096, cy + 35), ui.CYAN, alpha=0.35)
-        ui.label(c, (134, cy + 1), name, 28, "#ffffff", anchor="lm", max_w=240, stroke=2)
+        c.rect((112, cy + 33, 1112, cy + 35), ui.CYAN, alpha=0.35)
+        ui.label(c, (134, cy + 1), name, 30, "#ffffff", anchor="lm", stroke=2)
         # one empty slot per level, the lit and recommended segments land on them
         for k in range(levels):
             x = 397.5 + 16 * k

@@ -417,15 +417,42 @@ def warning_caption(overlay=False):
 
 
 def menu_entry(text, color, icon):
-    return round_button(150, color, icon, text)
+    """A main-menu entry: a 180 x 116 tile, the icon over its name in capitals 21 px tall.
+    At its centre 97 points up it ends 39 points above the bottom edge."""
+    w, h = 180, 116
+    c = Canvas(w, h, 2)
+    c.rect((1, 1, w - 1, h - 1), mix_hex(color, "#000000", 0.5), r=22, bevel=1.0, blur=2)
+    c.rect((4, 4, w - 4, h - 4), color, r=20, bevel=1.4, blur=w * 0.04,
+           grad=(mix_hex(color, "#ffffff", 0.4), mix_hex(color, "#000000", 0.4)))
+    c.rect((12, 10, w - 12, h - 10), mix_hex(color, "#000000", 0.55), r=14, alpha=0.85)
+    icon(c, w / 2, 42, 24)
+    label(c, (w / 2, 89), text, 30, WHITE, stroke=2)
+    return c.image()
 
 
-def ring(size, color, ticks=24, seed=0):
+def ring(size, color, ticks=24, seed=0, solid=False):
+    """A turning ring with ticks. A solid ring is an opaque band from 78 % of the radius
+    out, so nothing behind it shows between the button it frames and its rim."""
     c = Canvas(size, size, 2)
     cx = cy = size / 2
     R = size / 2 - 2
     c.circle(cx, cy, R, color, alpha=0.9, bevel=1.0, blur=3)
     c.circle(cx, cy, R - 8, "#000000", alpha=1.0)
+    if solid:
+        c.circle(cx, cy, R - 3, mix_hex(color, "#000000", 0.45), bevel=1.0, blur=3)
+        c.circle(cx, cy, R - 6, NAVY2, grad=("#1c3252", NAVY2))
+        for k in range(ticks):
+            a = k * 2 * math.pi / ticks
+            r0, r1 = R - 16, R - 9 if k % 3 else R - 20
+            c.line([(cx + math.cos(a) * r0, cy + math.sin(a) * r0), (cx + math.cos(a) * r1, cy + math.sin(a) * r1)],
+                   2.5 if k % 3 == 0 else 1.5, color)
+        m = np.asarray(c.mask_ellipse((cx - R * 0.78, cy - R * 0.78, cx + R * 0.78, cy + R * 0.78)), np.float32) / 255
+        c.p *= (1 - m)[..., None]
+        c.a *= (1 - m)
+        for k in range(3):
+            a = k * 2 * math.pi / 3
+            c.circle(cx + math.cos(a) * (R - 4), cy + math.sin(a) * (R - 4), 5, "#ffffff")
+        return c.image()
     # punch the middle: re-clear inner disc
     m = np.asarray(c.mask_ellipse((cx - R + 8, cy - R + 8, cx + R - 8, cy + R - 8)), np.float32) / 255
     c.p *= (1 - m)[..., None]
@@ -657,13 +684,21 @@ def segmented_strip(frame):
 
 
 def padlock():
-    w, h = 80, 100
+    """The padlock over the word LOCKED (capitals 21 px tall) on a dark plate."""
+    w, h = 160, 160
     c = Canvas(w, h, 3)
-    c.line([(20, 48), (20, 30), (28, 16), (40, 12), (52, 16), (60, 30), (60, 48)], 9, "#a8b0bc", bevel=1.2)
-    c.rect((8, 44, 72, 96), GOLD, r=10, bevel=1.4, blur=3, grad=("#fff0a0", "#b07810"))
-    c.circle(40, 64, 7, "#3a2a08")
-    c.rect((37, 66, 43, 82), "#3a2a08", r=2)
-    return c.image(outline="#0a0a0a", rim="#ffffff")
+    c.line([(55, 48), (55, 30), (63, 16), (80, 11), (97, 16), (105, 30), (105, 48)], 10, "#a8b0bc", bevel=1.2)
+    c.rect((40, 44, 120, 108), GOLD, r=12, bevel=1.4, blur=3, grad=("#fff0a0", "#b07810"))
+    c.circle(80, 68, 8, "#3a2a08")
+    c.rect((76, 70, 84, 90), "#3a2a08", r=2)
+    lock = c.image(outline="#0a0a0a", rim="#ffffff")
+    c = Canvas(w, h, 2)
+    c.rect((4, 114, w - 4, h - 4), "#ff6060", r=12, bevel=0.8)
+    c.rect((7, 117, w - 7, h - 7), NAVY2, r=10, alpha=0.95)
+    label(c, (w / 2, 136), "LOCKED", 30, WHITE, stroke=2)
+    out = c.image()
+    out.alpha_composite(lock)
+    return out
 
 
 def arrow(w, h, color=CYAN):
@@ -710,20 +745,12 @@ def frame_bar(w, h, top=True):
     else:
         # Only the two side consoles are solid, from 96 rows down (below the pedestals of
         # the plane select); the middle is clear for the stage name, the start ring and the
-        # plane names. The left console has a window where the stage select shows its
-        # "LEVEL" label (at (62, 36), under this frame).
+        # plane names.
         edge_l = [(0, 96), (262, 96), (300, 134), (300, h)]
         edge_r = [(w - x, y) for x, y in edge_l]
         c.poly([(0, h)] + edge_l, "#1c3252", alpha=0.95, grad=grad)
         c.poly([(w, h)] + edge_r, "#1c3252", alpha=0.95, grad=grad)
         c.poly([(300, h), (w - 300, h), (w - 300, h - 10), (300, h - 10)], "#1c3252", alpha=0.95, grad=grad)
-        win = (8, 148, 118, 210)
-        m = np.asarray(c.mask_rect(win, 10), np.float32) / 255 * 0.7
-        c.p *= (1 - m)[..., None]
-        c.a *= (1 - m)
-        ring_m = np.clip(np.asarray(c.mask_rect((win[0] - 3, win[1] - 3, win[2] + 3, win[3] + 3), 12), np.float32)
-                         - np.asarray(c.mask_rect(win, 10), np.float32), 0, 255)
-        c.paint(Image.fromarray(np.uint8(ring_m)), CYAN, alpha=0.5)
         c.line(edge_l, 3, CYAN)
         c.line(edge_r, 3, CYAN)
         c.line([(300, h - 10), (w - 300, h - 10)], 2, CYAN)
