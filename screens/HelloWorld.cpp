@@ -125,7 +125,7 @@ bool HelloWorld::init() {
     stageLock->setVisible(false);
     addChild(stageLock, 1);
 
-    // 9. The upgrade-level panel and its label.
+    // 9. "v1.png" (under the bottom frame's left console) and the upgrade-level panel.
     Sprite* v1 = screens::picture("v1.png");
     v1->setPosition(62, 36);
     addChild(v1, 99999);
