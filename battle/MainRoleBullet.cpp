@@ -26,6 +26,25 @@ Vec2 worldPos(const eng::Node* n) {
     return p ? p->convertToWorldSpace(n->getPosition()) : n->getPosition();
 }
 
+// worldPos of many nodes that mostly share a parent (the enemies on their batch): the
+// parent's world transform is worked out once and reused while the parent stays the same.
+// Only for a stretch of code in which no node moves.
+class WorldPositions {
+public:
+    Vec2 of(const eng::Node* n) {
+        const eng::Node* p = n->getParent();
+        if (!p) return n->getPosition();
+        if (p != parent_) {
+            parent_ = p;
+            toWorld_ = p->nodeToWorldTransform();
+        }
+        return toWorld_.apply(n->getPosition());
+    }
+private:
+    const eng::Node* parent_ = nullptr;
+    eng::Affine toWorld_;
+};
+
 // Bearing in degrees, 0 up, clockwise positive, 0..360.
 float bearing(Vec2 from, Vec2 to) {
     double b = eng::stable::atan2(static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y)) * 180.0 / kPi;
@@ -44,11 +63,19 @@ Vec2 within(Vec2 p, int range) {
     return p + Vec2(static_cast<float>(rx % (2 * range)) - range, static_cast<float>(ry % (2 * range)) - range);
 }
 
-// Shows frame `name` on `s` cut to the bottom `len` points (the beam grows from its base).
-void showCut(eng::Sprite* s, const std::string& name, float len) {
-    eng::SpriteFrame* f = eng::SpriteFrameCache::instance().hasFrame(name)
-                              ? eng::SpriteFrameCache::instance().spriteFrameByName(name)
-                              : nullptr;
+// The frame printf(fmt, n) names; the cache is asked only when n changes.
+eng::SpriteFrame* cycledFrame(CycledFrame& c, const char* fmt, int n) {
+    if (n != c.number) {
+        char name[32];
+        std::snprintf(name, sizeof name, fmt, n);
+        c.number = n;
+        c.frame = eng::SpriteFrameCache::instance().findFrame(name);
+    }
+    return c.frame;
+}
+
+// Shows frame `f` on `s` cut to the bottom `len` points (the beam grows from its base).
+void showCut(eng::Sprite* s, eng::SpriteFrame* f, float len) {
     if (!f) return;
     s->setDisplayFrame(f);
     const eng::Rect r = f->getRect();
@@ -304,23 +331,23 @@ void MainRoleBullet4::unlock() {
 void MainRoleBullet4::beamUpdate(float) {
     if (!game) return;
     frameCount += 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "txdz%d.png", (frameCount / 6) % 3 + 1);
+    eng::SpriteFrame* frame = cycledFrame(picture, "txdz%d.png", (frameCount / 6) % 3 + 1);
     const Vec2 origin = worldPos(this);
     const float parentRot = getParent() ? getParent()->getRotation() : 0;
     if (locked && locked->hp <= 0) unlock();
     if (locked && !game->enemyList.contains(locked.get())) unlock();
     if (!locked) {
-        showCut(this, name, 800);
+        showCut(this, frame, 800);
         if (turning) {
             float r = getRotation() + turnRate;
             setRotation(r);
             if ((turnRate > 0 && r > 350) || (turnRate < 0 && r < 10)) turning = false;
         }
         const float rot = reduce360(getRotation() + parentRot);
+        WorldPositions world;
         for (enemySprite* e : game->enemyList) {
             if (e->state == 4 || e->hp <= 0) continue;
-            Vec2 w = worldPos(e);
+            Vec2 w = world.of(e);
             if (!(w.x > 0 && w.x < 480 && w.y > 0 && w.y < 800)) continue;
             float b = bearing(origin, w);
             if (strength == 5 && !(b < 5 || b > 355)) continue;
@@ -336,7 +363,7 @@ void MainRoleBullet4::beamUpdate(float) {
     if (locked) {
         Vec2 w = locked->getPosition() + (game->mapNode ? game->mapNode->getPosition() : Vec2());
         setRotation(bearing(origin, w) - parentRot);
-        showCut(this, name, origin.distance(w));
+        showCut(this, frame, origin.distance(w));
         if (frameCount % 6 == 0) game->create_pentx(8, w);
     }
 }
@@ -409,8 +436,7 @@ void MainRoleBullet5::removeLaser() {
 void MainRoleBullet5::laserUpdate(float) {
     if (!game || !game->plane) return;
     frameCount += 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "jiguanh%d.png", (frameCount / 6) % 3 + 1);
+    eng::SpriteFrame* frame = cycledFrame(picture, "jiguanh%d.png", (frameCount / 6) % 3 + 1);
     // sway
     if (kind != 2) {
         float x = getPositionX() + static_cast<float>(swayDir);
@@ -419,15 +445,16 @@ void MainRoleBullet5::laserUpdate(float) {
         else if (swayDir < 0 && x < startPoint.x - swayAmp) swayDir = 1;
     }
     // the nearest enemy above the plane in the laser's full-length path
-    showCut(this, name, 800);
+    showCut(this, frame, 800);
     const eng::Rect full = worldBox();
     const Vec2 base = worldPos(this);
     const float planeY = game->plane->getPositionY();
     enemySprite* best = nullptr;
     float bestDist = 3000;
+    WorldPositions world;
     for (enemySprite* e : game->enemyList) {
         if (e->state == 4 || e->hp <= 0) continue;
-        Vec2 w = worldPos(e);
+        Vec2 w = world.of(e);
         if (!(w.y > planeY)) continue;
         const eng::Rect eb = e->worldBox();
         if (!eb.intersectsRect(full)) continue;
@@ -441,7 +468,7 @@ void MainRoleBullet5::laserUpdate(float) {
     target = best;
     if (!best) return;
     meetCount += 1;
-    showCut(this, name, bestDist);
+    showCut(this, frame, bestDist);
     if (meetCount % 6 == 0) game->create_pentx(8, base + Vec2(0, bestDist));
     const bool boss = specialhit::isBossKind(best->kind);
     if (boss && !game->bossTimerShown) return;

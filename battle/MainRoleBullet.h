@@ -46,6 +46,13 @@ public:
 
 // Lightning beam: grows from the plane's centre along its rotation, sweeps and locks on
 // an enemy left of X 480, damages it every 0.1 s; expires after 2 s.
+// The current frame of a picture that cycles by number ("txdz1.png", ...), looked up
+// again only when the number changes.
+struct CycledFrame {
+    int number = 0;
+    eng::SpriteFrame* frame = nullptr; // null when the cache has no such frame
+};
+
 class MainRoleBullet4 : public eng::Sprite {
 public:
     static MainRoleBullet4* create(GameLayer* game, eng::Vec2 p, float heading, int strength);
@@ -57,6 +64,7 @@ public:
     bool turning = false;
     eng::RefPtr<enemySprite> locked;
     int frameCount = 0;
+    CycledFrame picture;
 
     void beamUpdate(float dt);
     void beamDamage(float dt);
@@ -78,6 +86,7 @@ public:
     eng::RefPtr<enemySprite> target;
     int frameCount = 0;
     int meetCount = 0;
+    CycledFrame picture;
     bool flipState = false;
     eng::Sprite* glow = nullptr;
 

@@ -28,6 +28,11 @@ public:
     SpriteFrame* spriteFrameByName(const std::string& name) const;
     SpriteFrame* getSpriteFrameByName(const std::string& name) const { return spriteFrameByName(name); }
     bool hasFrame(const std::string& name) const;
+    // The frame, or null without a log line (for callers that check hasFrame first).
+    SpriteFrame* findFrame(const std::string& name) const {
+        auto it = frames_.find(name);
+        return it == frames_.end() ? nullptr : it->second;
+    }
     // True once a lookup of `name` failed or its sheet entry was skipped: the fault is
     // reported, and a fallback load of a picture file by that name stays quiet.
     bool wasReportedMissing(const std::string& name) const { return missingLogged_.count(name) != 0; }
