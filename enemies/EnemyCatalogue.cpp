@@ -126,17 +126,7 @@ const TurretKind kTurrets[kTurretKinds] = {
 
 } // namespace
 
-const EnemyKind* enemyKind(int kind) {
-    if (kind < 1 || kind > kEnemyKinds) return nullptr;
-    return &kKinds[kind - 1];
-}
-
-bool isBossKind(int kind) {
-    const EnemyKind* k = enemyKind(kind);
-    return k && k->cls == EnemyClass::Boss;
-}
-
-bool leavesMapFreely(int kind) { return kind == 15 || isBossKind(kind); }
+const EnemyKind* const kEnemyKindRows = kKinds;
 
 float enemyHitPoints(int kind, int stage) {
     const EnemyKind* k = enemyKind(kind);
@@ -180,9 +170,6 @@ int batchZ(int kind) {
     return (k && k->cls == EnemyClass::Air) ? 1 : 0;
 }
 
-const TurretKind* turretKind(int kind) {
-    if (kind < 1 || kind > kTurretKinds) return nullptr;
-    return &kTurrets[kind - 1];
-}
+const TurretKind* const kTurretKindRows = kTurrets;
 
 } // namespace enemies

@@ -52,11 +52,21 @@ struct EnemyKind {
 };
 
 inline constexpr int kEnemyKinds = 40;
+// The rows of kinds 1..40 (defined with the catalogue; the look-ups below are inline
+// because the per-frame passes ask them for every enemy).
+extern const EnemyKind* const kEnemyKindRows;
 // Row for kind 1..40; null outside.
-const EnemyKind* enemyKind(int kind);
+inline const EnemyKind* enemyKind(int kind) {
+    return (kind < 1 || kind > kEnemyKinds) ? nullptr : &kEnemyKindRows[kind - 1];
+}
 
-bool isBossKind(int kind);              // 12, 16, 20, 25, 29, 32, 34, 36
-bool leavesMapFreely(int kind);         // not removed for leaving the map (15 and the bosses)
+// 12, 16, 20, 25, 29, 32, 34, 36
+inline bool isBossKind(int kind) {
+    const EnemyKind* k = enemyKind(kind);
+    return k && k->cls == EnemyClass::Boss;
+}
+// Not removed for leaving the map (15 and the bosses).
+inline bool leavesMapFreely(int kind) { return kind == 15 || isBossKind(kind); }
 float enemyHitPoints(int kind, int stage); // table value, before the membership halving
 // The own-fire volley of an enemy kind and variant, null when it does not fire.
 const Volley* enemyVolley(int kind, int variant);
@@ -89,6 +99,9 @@ struct TurretKind {
 };
 
 inline constexpr int kTurretKinds = 30;
-const TurretKind* turretKind(int kind);
+extern const TurretKind* const kTurretKindRows;
+inline const TurretKind* turretKind(int kind) {
+    return (kind < 1 || kind > kTurretKinds) ? nullptr : &kTurretKindRows[kind - 1];
+}
 
 } // namespace enemies
