@@ -459,6 +459,7 @@ void SettingsStore::stopCheckpointer() { checkpointer_.reset(); }
 
 void SettingsStore::closeConnection() {
     stopCheckpointer(); // the last connection to close checkpoints what is left
+    finalizeWrites();   // a connection with statements left would not close
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -606,33 +607,58 @@ void SettingsStore::setInteger(const std::string& key, int value) {
     dirty_.insert(key);
 }
 
-bool SettingsStore::writeDirty(std::string& why, int& code) {
-    code = SQLITE_OK;
-    bool ok = exec(db_, "BEGIN IMMEDIATE", &why);
-    sqlite3_stmt* st = nullptr;
-    if (ok && sqlite3_prepare_v2(db_,
-                                 "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                 -1, &st, nullptr) != SQLITE_OK) {
-        ok = false;
-        why = sqlite3_errmsg(db_);
-    }
-    if (ok) {
-        for (const std::string& key : dirty_) {
-            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 2, cache_[key]);
-            if (sqlite3_step(st) != SQLITE_DONE) {
-                ok = false;
-                why = sqlite3_errmsg(db_);
-                break;
-            }
-            sqlite3_reset(st);
+bool SettingsStore::prepareWrites(std::string& why) {
+    if (begin_ && upsert_ && commit_) return true;
+    finalizeWrites();
+    const char* sql[3] = {"BEGIN IMMEDIATE",
+                          "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                          "COMMIT"};
+    sqlite3_stmt** out[3] = {&begin_, &upsert_, &commit_};
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_prepare_v3(db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, out[i], nullptr) != SQLITE_OK) {
+            why = sqlite3_errmsg(db_);
+            finalizeWrites();
+            return false;
         }
     }
-    sqlite3_finalize(st);
-    if (ok) ok = exec(db_, "COMMIT", &why);
+    return true;
+}
+
+void SettingsStore::finalizeWrites() {
+    for (sqlite3_stmt** st : {&begin_, &upsert_, &commit_}) {
+        sqlite3_finalize(*st); // a no-op on null
+        *st = nullptr;
+    }
+}
+
+bool SettingsStore::writeDirty(std::string& why, int& code) {
+    code = SQLITE_OK;
+    // Runs a prepared statement that returns no rows; false (with the reason) on failure.
+    auto run = [&](sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            why = sqlite3_errmsg(db_);
+            code = sqlite3_extended_errcode(db_);
+        }
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE;
+    };
+    bool ok = prepareWrites(why) && run(begin_);
+    if (ok) {
+        for (const std::string& key : dirty_) {
+            sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(upsert_, 2, cache_[key]);
+            if (!run(upsert_)) {
+                ok = false;
+                break;
+            }
+        }
+        sqlite3_clear_bindings(upsert_);
+    }
+    if (ok) ok = run(commit_);
     if (!ok) {
-        code = sqlite3_extended_errcode(db_);
+        if (code == SQLITE_OK) code = sqlite3_extended_errcode(db_); // preparing failed
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
     }
     return ok;

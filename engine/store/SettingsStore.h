@@ -25,6 +25,7 @@
 #include "engine/store/ProfileLock.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace eng {
 
@@ -86,12 +87,19 @@ private:
     void stopCheckpointer();
     void closeConnection();
     bool writeDirty(std::string& why, int& code);
+    bool prepareWrites(std::string& why);
+    void finalizeWrites();
     bool reopen();
     static int onCommit(void* self, sqlite3* db, const char* name, int logFrames);
 
     std::unique_ptr<Checkpointer> checkpointer_;
     unsigned long commits_ = 0;
     sqlite3* db_ = nullptr;
+    // The statements of a flush, prepared once per connection (a flush follows every
+    // change, so parsing them each time would cost more than the write).
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     ProfileLock lock_;
     bool memoryOnly_ = false;
     bool lockedOut_ = false;
