@@ -2,8 +2,10 @@
 // animation and the plane's controls.
 #include "battle/GameLayer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "battle/BattleCommon.h"
 #include "battle/LiaoJi.h"
@@ -85,6 +87,15 @@ eng::Action* blinkForever(uint8_t low, float half) {
 void setLabelNumber(eng::LabelAtlas* label, const char* fmt, int value) {
     if (!label) return;
     char text[32];
+    // "%d" and "%2d" (the HUD counters, set every frame) without going through printf.
+    const bool plain = std::strcmp(fmt, "%d") == 0, two = !plain && std::strcmp(fmt, "%2d") == 0;
+    if (plain || two) {
+        char* end = std::to_chars(text + 1, text + sizeof text - 1, value).ptr;
+        char* begin = text + 1;
+        if (two && end - begin < 2) *--begin = ' ';
+        label->setString(std::string(begin, end));
+        return;
+    }
     std::snprintf(text, sizeof text, fmt, value);
     label->setString(text);
 }

@@ -1,8 +1,10 @@
 // Battle sums at the limits of int: a full purse stays full, a life count read from a
 // damaged profile cannot wrap, and the last stage number cannot unlock past itself.
 #include <climits>
+#include <cstdio>
 
 #include "BattleFixture.h"
+#include "battle/BattleCommon.h"
 #include "battle/jinbiSprite.h"
 
 class EdgeNumberTest : public BattleTest {
@@ -27,6 +29,18 @@ TEST_F(EdgeNumberTest, ACoinIntoAFullPurseKeepsItFull) {
     frames(60);
     EXPECT_EQ(store().getInteger("jinbi_num"), INT_MAX);
     EXPECT_EQ(g->coinsCollected, INT_MAX);
+}
+
+TEST_F(EdgeNumberTest, CountersReadAsPrintfWouldWriteThem) {
+    GameLayer* g = open();
+    ASSERT_TRUE(g->lifeLabel);
+    for (int v : {INT_MIN, -10, -1, 0, 7, 10, 99, 100, INT_MAX})
+        for (const char* fmt : {"%d", "%2d", "%03d"}) {
+            char want[32];
+            std::snprintf(want, sizeof want, fmt, v);
+            battle::setLabelNumber(g->lifeLabel, fmt, v);
+            EXPECT_EQ(g->lifeLabel->getString(), want) << fmt << " " << v;
+        }
 }
 
 TEST_F(EdgeNumberTest, LivesAtTheLowerLimitEndTheGame) {
