@@ -1,6 +1,6 @@
 // `skyfront` with a window: keyboard, gamepads and the mouse as a touch. Frames are paced
-// by the clock at 60 a second whatever the display refresh: the loop sleeps until just
-// before each frame's deadline, reads the window's events once, and runs the frames due
+// by the clock at 60 a second whatever the display refresh: the loop sleeps until each
+// frame's deadline, reads the window's events once, and runs the frames due
 // (late ones caught up, at most a quarter second). While a recording plays, the window's
 // own input is ignored; closing the window still ends the run.
 #include <SDL.h>
@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <sched.h>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -30,19 +30,16 @@ double monotonicSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Sleeps until `deadline` (monotonic seconds): the kernel sleep ends about 0.2 ms early,
-// so its wake-up latency does not make the frame late, and the rest is spent yielding.
+// Sleeps until `deadline` (monotonic seconds) in one kernel sleep. Waking a little late
+// does not slow the frames down: the time past the deadline stays in the frame clock's
+// account and shortens the next wait, so presents keep to 60 a second.
 void sleepUntil(double deadline) {
-    constexpr double kEarly = 0.0002;
-    const double wake = deadline - kEarly;
-    if (wake > monotonicSeconds()) {
-        timespec t{};
-        t.tv_sec = static_cast<time_t>(wake);
-        t.tv_nsec = static_cast<long>((wake - static_cast<double>(t.tv_sec)) * 1e9);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-        }
+    if (deadline <= monotonicSeconds()) return;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(deadline);
+    t.tv_nsec = static_cast<long>((deadline - static_cast<double>(t.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
     }
-    while (monotonicSeconds() < deadline) sched_yield();
 }
 
 // Gaps between presented frames in 0.05 ms bins up to 250 ms: fixed memory for any run.
