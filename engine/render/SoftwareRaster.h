@@ -70,6 +70,11 @@ void drawQuad(const Target& t, const Vertex q[4], const Image* img, Color4B colo
 // general way (for tests and benchmarks that compare the two).
 void setRectanglePath(bool on);
 
+// Spans are blended eight pixels at a time where the processor has AVX2 (the default), else
+// four at a time (SSE2); the pixels are the same either way. Off keeps to four (for tests
+// and benchmarks that compare the two). Returns whether eight-pixel spans are in use.
+bool setWideVectors(bool on);
+
 // The rows [y0, y1) whose every pixel inside the clip drawQuad(t, q, img, colour, blend)
 // overwrites with an opaque pixel (an opaque picture or colour drawn plainly as an upright
 // rectangle as wide as the clip, such as a background); false when it is no such quad.

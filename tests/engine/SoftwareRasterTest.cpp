@@ -1,6 +1,7 @@
 // The offscreen renderer's rasteriser: exact coverage where shapes meet, full-screen
 // backgrounds texel for texel, texture rectangles never bleeding, and the blend formulas.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -412,3 +413,83 @@ TEST(SoftwareRasterRectangleTest, UprightQuadsMatchTheGeneralPathExactly) {
 }
 
 } // namespace
+
+// Where the processor blends eight pixels at a time, every blend mode, in both byte orders,
+// must give the very pixels of the four-pixel kernels: straight runs (opaque copy and
+// translucent), scaled and turned pictures, solids, spans of every length around the
+// group sizes, over groups of clear, opaque and mixed texels.
+TEST(SoftwareRasterWideTest, EightPixelSpansMatchFourPixelSpansExactly) {
+    if (!raster::setWideVectors(true)) GTEST_SKIP() << "no eight-pixel kernels on this processor";
+    srand48(18);
+    auto random = [] { return static_cast<uint32_t>(lrand48()); };
+    raster::Image mixed, opaque;
+    mixed.w = opaque.w = 64;
+    mixed.h = opaque.h = 48;
+    for (int i = 0; i < 64 * 48; ++i) {
+        // Alpha in runs of 0, 255 or anything, so that whole groups are clear or opaque too.
+        const int run = (i / 5) % 3;
+        const uint32_t a = run == 0 ? 0 : run == 1 ? 255 : random() & 255;
+        mixed.texels.push_back((random() & 0x00FFFFFF) | (a << 24));
+        opaque.texels.push_back(random() | 0xFF000000u);
+    }
+    opaque.opaque = true;
+    struct Case {
+        const char* what;
+        const raster::Image* img;
+        float x0, y0, w, h, angle; // a quad of w x h pixels at (x0, y0), turned by angle
+        float u0, v0, uw, vh;
+        Color4B colour;
+        bool additive;
+    } cases[] = {
+        {"opaque copy", &opaque, 1, 1, 60, 40, 0, 0, 0, 60, 40, {255, 255, 255, 255}, false},
+        {"translucent run", &mixed, 0.5f, 2, 61, 40, 0, 1, 2, 61, 40, {255, 255, 255, 255}, false},
+        {"translucent scaled", &mixed, 3.3f, 1.7f, 117, 90, 0, 0, 0, 64, 48, {255, 255, 255, 255}, false},
+        {"translucent turned", &mixed, 10, 8, 50, 40, 0.6f, 0, 0, 64, 48, {255, 255, 255, 255}, false},
+        {"opaque turned", &opaque, 12, 6, 50, 40, -0.9f, 0, 0, 64, 48, {255, 255, 255, 255}, false},
+        {"tinted and faded", &mixed, 2, 3, 64, 48, 0, 0, 0, 64, 48, {200, 90, 255, 170}, false},
+        {"faded opaque", &opaque, 2, 3, 64, 48, 0, 0, 0, 64, 48, {255, 255, 255, 120}, false},
+        {"additive", &mixed, 1, 1, 64, 48, 0, 0, 0, 64, 48, {255, 255, 255, 255}, true},
+        {"additive tinted, turned", &mixed, 20, 10, 60, 44, 0.3f, 0, 0, 64, 48, {30, 255, 120, 200}, true},
+        {"solid translucent", nullptr, 1.5f, 2.5f, 100, 50, 0, 0, 0, 0, 0, {40, 50, 60, 90}, false},
+        {"solid additive, turned", nullptr, 30, 20, 70, 30, 0.4f, 0, 0, 0, 0, {90, 20, 200, 140}, true},
+    };
+    for (bool bgra : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (bgra ? ", B G R A" : ", R G B A"));
+            std::vector<uint32_t> dst(128 * 100);
+            for (uint32_t& p : dst) p = random();
+            // Every span length from 1 to 20 (one row each), then the whole quad.
+            auto draw = [&](bool wide) {
+                raster::setWideVectors(wide);
+                std::vector<uint32_t> px = dst;
+                raster::Target t = targetOver(px, 128, 100);
+                t.bgra = bgra;
+                for (int n = 1; n <= 20; ++n) {
+                    const float y = 70.0f + n;
+                    const raster::Vertex row[4] = {{1, y + 1, c.u0, c.v0 + 1}, {1.0f + n, y + 1, c.u0 + n, c.v0 + 1},
+                                                   {1.0f + n, y, c.u0 + n, c.v0}, {1, y, c.u0, c.v0}};
+                    raster::drawQuad(t, row, c.img, c.colour, c.additive ? raster::Blend::Additive : raster::Blend::Normal);
+                }
+                const float co = std::cos(c.angle), si = std::sin(c.angle);
+                const float cx = c.x0 + c.w / 2, cy = c.y0 + c.h / 2;
+                auto corner = [&](float dx, float dy, float u, float v) {
+                    return raster::Vertex{cx + dx * co - dy * si, cy + dx * si + dy * co, u, v};
+                };
+                const raster::Vertex q[4] = {corner(-c.w / 2, c.h / 2, c.u0, c.v0 + c.vh),
+                                             corner(c.w / 2, c.h / 2, c.u0 + c.uw, c.v0 + c.vh),
+                                             corner(c.w / 2, -c.h / 2, c.u0 + c.uw, c.v0),
+                                             corner(-c.w / 2, -c.h / 2, c.u0, c.v0)};
+                raster::drawQuad(t, q, c.img, c.colour, c.additive ? raster::Blend::Additive : raster::Blend::Normal);
+                return px;
+            };
+            const std::vector<uint32_t> narrow = draw(false), wide = draw(true);
+            int differ = 0;
+            for (std::size_t i = 0; i < wide.size(); ++i)
+                if (wide[i] != narrow[i] && !differ++)
+                    ADD_FAILURE() << "first difference at " << i % 128 << "," << i / 128 << ": " << std::hex << wide[i]
+                                  << " against " << narrow[i];
+            EXPECT_EQ(differ, 0);
+            EXPECT_NE(narrow, dst) << "the case drew nothing";
+        }
+    raster::setWideVectors(true);
+}
