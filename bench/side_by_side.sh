@@ -5,14 +5,18 @@
 #                    of 3 launches)
 #   - CPU:           utime + stime over PLAY_S seconds of play, in cores
 #   - memory:        peak RSS (VmHWM) at the end of play
-# Every figure is taken at all cores and at two (`taskset -c 0,1` on the program), in
+#   - pacing:        Skyfront's frames a second and frame-gap p99 over its whole run, from
+#                    the figures the window logs when it closes
+# Every figure is taken at all cores and at two (`taskset -c $SBS_CPUS` on the program,
+# 0,1 unless set), in
 # ROUNDS rounds whose order alternates (peer first, then Skyfront first, ...); the table
 # gives the spread (lowest - highest) over the rounds and the Skyfront / peer ratios.
 # The peer is started from its menu (Return), its fire key held all through, and its
 # ship steered with short taps left and right so it stays in play; Skyfront plays the
 # stage 9 battle (the densest), invincible, its arrows tapped the same way (its guns
 # fire by themselves). Sound off for both (-na; SDL's dummy driver).
-# Usage: bench/side_by_side.sh [BUILD_DIR]   (default build; ROUNDS=2 PLAY_S=20 NICE=0)
+# Usage: bench/side_by_side.sh [BUILD_DIR]   (default build; ROUNDS=2 PLAY_S=20 NICE=0
+#        SBS_CPUS=0,1: the two cores of the two-core runs, e.g. 13,14 when 0,1 are busy)
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -20,6 +24,7 @@ SKYFRONT="$BUILD/bin/skyfront"
 PEER=/usr/games/chromium-bsu
 PLAY_S=${PLAY_S:-20}
 ROUNDS=${ROUNDS:-2}
+TWO=${SBS_CPUS:-0,1}
 NICE=${NICE:-0} # e.g. -10 on a loaded machine (needs root): both programs get it
 WORK="$(mktemp -d /tmp/skyfront-sbs.XXXXXX)"
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -107,6 +112,10 @@ play() {
         import -window "$WIN" "$SBS_SHOTS/$(basename "$1")-$cpus-$ROUND.png" 2>/dev/null
     fi
     stop
+    # The window's own figures at exit: "N frames in T s", "frame gaps ... p99 P ms ...".
+    FPS=$(sed -n 's/.* \([0-9][0-9]*\) frames in \([0-9.][0-9.]*\) s.*/\1 \2/p' "$WORK/prog.log" |
+          awk '{printf "%.1f", $1 / $2}')
+    P99=$(sed -n 's/.*frame gaps over.* p99 \([0-9.][0-9.]*\) ms.*/\1/p' "$WORK/prog.log")
 }
 
 RESULTS="$WORK/results"
@@ -123,7 +132,7 @@ measure() { # NAME CPUS
         START_KEYS="" play "$cpus" "" "$SKYFRONT" --store "$store" --battle 9 --invincible
         rm -f "$store"*
     fi
-    echo "$name $cpus $ROUND $first $CORES $((HWM / 1024)) $ALIVE" >>"$RESULTS"
+    echo "$name $cpus $ROUND $first $CORES $((HWM / 1024)) $ALIVE ${FPS:--} ${P99:--}" >>"$RESULTS"
 }
 
 echo "machine: $(nproc) cores, $(awk '/model name/ {sub(/.*: /, ""); print; exit}' /proc/cpuinfo), $(free -g | awk '/Mem:/ {print $2}') GB"
@@ -131,7 +140,7 @@ echo "display: Xvfb :$DISPLAY_NO 1920x1200x24 (no GPU; the peer draws through Me
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ROUND in $(seq "$ROUNDS"); do
     if [ $((ROUND % 2)) -eq 1 ]; then order="peer skyfront"; else order="skyfront peer"; fi
-    for cpus in all 0,1; do
+    for cpus in all "$TWO"; do
         for name in $order; do measure "$name" "$cpus"; done
     done
 done
@@ -139,7 +148,7 @@ echo "load average at end:   $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One table: lowest - highest over the rounds, and the ratio of the Skyfront figures to
 # the peer's figures of the same round.
-awk -v rounds="$ROUNDS" -v play="$PLAY_S" '
+awk -v rounds="$ROUNDS" -v play="$PLAY_S" -v two="$TWO" '
 function span(k,   lo, hi, r, v) {
     lo = ""; hi = ""
     for (r = 1; r <= rounds; ++r) { v = val[k, r]; if (v == "") continue
@@ -154,13 +163,15 @@ function ratio(f, cpus,   lo, hi, r, q) {
     return lo == "" ? "" : (sprintf("%.2f", lo) == sprintf("%.2f", hi) ? sprintf("%.2f", lo) : sprintf("%.2f - %.2f", lo, hi))
 }
 { val[$1 SUBSEP $2 SUBSEP "first", $3] = $4; val[$1 SUBSEP $2 SUBSEP "cores", $3] = $5
-  val[$1 SUBSEP $2 SUBSEP "rss", $3] = $6; if ($7 != "yes") dead[$1 " " $2] = 1 }
+  val[$1 SUBSEP $2 SUBSEP "rss", $3] = $6; if ($7 != "yes") dead[$1 " " $2] = 1
+  if ($8 != "-") val[$1 SUBSEP $2 SUBSEP "fps", $3] = $8
+  if ($9 != "-") val[$1 SUBSEP $2 SUBSEP "p99", $3] = $9 }
 END {
     printf "\n| figure | cores | chromium-bsu (peer) | Skyfront | Skyfront / peer |\n|---|---|---|---|---|\n"
-    n = split("first:first picture (ms, median of 3 launches)|cores:CPU while playing (cores)|rss:peak RSS (MB)", rows, "|")
+    n = split("first:first picture (ms, median of 3 launches)|cores:CPU while playing (cores)|rss:peak RSS (MB)|fps:frames a second (Skyfront)|p99:frame gap p99 (ms, Skyfront)", rows, "|")
     for (i = 1; i <= n; ++i) { split(rows[i], kv, ":")
-        for (c = 1; c <= 2; ++c) { cpus = c == 1 ? "all" : "0,1"
-            printf "| %s | %s | %s | %s | %s |\n", kv[2], cpus == "all" ? "all" : "2 (`taskset -c 0,1`)",
+        for (c = 1; c <= 2; ++c) { cpus = c == 1 ? "all" : two
+            printf "| %s | %s | %s | %s | %s |\n", kv[2], cpus == "all" ? "all" : "2 (`taskset -c " two "`)",
                 span("peer" SUBSEP cpus SUBSEP kv[1]), span("skyfront" SUBSEP cpus SUBSEP kv[1]), ratio(kv[1], cpus) } }
     printf "\n%d rounds of %d s of play each; windows 800 x 600 (peer, 50 fps) and 1280 x 720 (Skyfront, 60 fps).\n", rounds, play
     for (k in dead) printf "warning: %s was not running at the end of a play stretch\n", k
