@@ -5,8 +5,8 @@
 #                    of 3 launches)
 #   - CPU:           utime + stime over PLAY_S seconds of play, in cores
 #   - memory:        peak RSS (VmHWM) at the end of play
-#   - pacing:        Skyfront's frames a second and frame-gap p99 over its whole run, from
-#                    the figures the window logs when it closes
+#   - pacing:        Skyfront's presents a second and frame-gap p99 from its first frame on,
+#                    from the figures the window logs when it closes
 # Every figure is taken at all cores and at two (`taskset -c $SBS_CPUS` on the program,
 # 0,1 unless set), in
 # ROUNDS rounds whose order alternates (peer first, then Skyfront first, ...); the table
@@ -112,9 +112,8 @@ play() {
         import -window "$WIN" "$SBS_SHOTS/$(basename "$1")-$cpus-$ROUND.png" 2>/dev/null
     fi
     stop
-    # The window's own figures at exit: "N frames in T s", "frame gaps ... p99 P ms ...".
-    FPS=$(sed -n 's/.* \([0-9][0-9]*\) frames in \([0-9.][0-9.]*\) s.*/\1 \2/p' "$WORK/prog.log" |
-          awk '{printf "%.1f", $1 / $2}')
+    # The window's own figures at exit: "frame gaps over N frames (F a second): ... p99 P ms ...".
+    FPS=$(sed -n 's/.*frame gaps over.*(\([0-9.][0-9.]*\) a second).*/\1/p' "$WORK/prog.log")
     P99=$(sed -n 's/.*frame gaps over.* p99 \([0-9.][0-9.]*\) ms.*/\1/p' "$WORK/prog.log")
 }
 

@@ -49,6 +49,7 @@ public:
         if (last_ > 0) {
             const double ms = (at - last_) * 1000.0;
             max_ = std::max(max_, ms);
+            totalMs_ += ms;
             ++bins_[std::min<std::size_t>(static_cast<std::size_t>(ms / kBinMs), bins_.size() - 1)];
             ++count_;
         }
@@ -57,8 +58,9 @@ public:
     void pause() { last_ = 0; } // a wait in the background is no frame gap
     void log() const {
         if (!count_) return;
-        ENG_LOG("skyfront: frame gaps over %zu frames: median %.1f ms, p99 %.1f ms, max %.1f ms", count_,
-                quantile(0.5), quantile(0.99), max_);
+        // Presents a second over the gaps measured: from the first frame on, without the pauses.
+        ENG_LOG("skyfront: frame gaps over %zu frames (%.2f a second): median %.1f ms, p99 %.1f ms, max %.1f ms", count_,
+                totalMs_ > 0 ? 1000.0 * static_cast<double>(count_) / totalMs_ : 0.0, quantile(0.5), quantile(0.99), max_);
     }
 
 private:
@@ -74,7 +76,7 @@ private:
     }
     std::array<std::size_t, 5000> bins_{};
     std::size_t count_ = 0;
-    double last_ = 0, max_ = 0;
+    double last_ = 0, max_ = 0, totalMs_ = 0;
 };
 
 class WindowBackend : public Backend {
