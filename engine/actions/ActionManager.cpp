@@ -209,30 +209,38 @@ void ActionManager::retire(Entry& e) {
     if (!updating_ && retired_ > 64 && retired_ * 2 > entries_.size()) compact();
 }
 
+// Entries whose actions all ended are retired in place (as retire() does outside a walk);
+// the vector only closes up once retired entries are more than half of it, so a frame in
+// which a few nodes finish does not move every later entry and rewrite its index.
 void ActionManager::compact() {
     if (updating_ || !dirty_) return;
     dirty_ = false;
-    retired_ = 0;
     std::vector<Node*> freed;
     freed.swap(freedScratch_); // reuse its capacity; a nested call gets an empty one
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
+    for (Entry& e : entries_) {
         if (!e.target) continue; // retired: its target is released already
         auto& acts = e.actions;
         acts.erase(std::remove(acts.begin(), acts.end(), nullptr), acts.end());
-        if (acts.empty()) {
-            freed.push_back(e.target);
-            index_.erase(e.target);
-            continue;
-        }
-        if (w != i) {
-            entries_[w] = std::move(e);
-            index_[entries_[w].target] = w; // existing key: no allocation
-        }
-        ++w;
+        if (!acts.empty()) continue;
+        freed.push_back(e.target);
+        index_.erase(e.target);
+        e.target = nullptr;
+        ++retired_;
     }
-    entries_.resize(w);
+    if (retired_ > 64 && retired_ * 2 > entries_.size()) {
+        retired_ = 0;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (!e.target) continue;
+            if (w != i) {
+                entries_[w] = std::move(e);
+                index_[entries_[w].target] = w; // existing key: no allocation
+            }
+            ++w;
+        }
+        entries_.resize(w);
+    }
     // Releasing may free a target; its destructor finds nothing left here.
     for (Node* t : freed) t->release();
     freed.clear();
@@ -249,6 +257,7 @@ void ActionManager::removeAll() {
     std::vector<Entry> old;
     old.swap(entries_);
     index_.clear();
+    retired_ = 0;
     for (Entry& e : old) {
         for (Action* a : e.actions)
             if (a) a->release();

@@ -45,7 +45,7 @@ private:
     bool frameBegun_ = false;
     bool updating_ = false;
     bool dirty_ = false;
-    std::size_t retired_ = 0; // entries retired since the last compact
+    std::size_t retired_ = 0; // retired entries still in entries_ (skipped by the walk)
     Entry* find(Node* t);
     const Entry* find(Node* t) const;
     void detach(Action* a);
