@@ -30,6 +30,7 @@ void Scheduler::markRemoved(Entry* e) {
     e->removed = true;
     --live_;
     ++removedSinceCompact_;
+    if (updating_) dying_.push_back(e);
     auto it = byTarget_.find(e->target);
     if (it == byTarget_.end()) return;
     std::vector<Entry*>& v = it->second;
@@ -58,6 +59,28 @@ void Scheduler::compact() {
     }
     entries_.resize(out);
     dead.clear();
+}
+
+// Removed entries are left in place (the pass skips them) until they are a quarter of
+// all: closing the vector up after every frame that removed one would walk it each frame.
+bool Scheduler::manyRemoved() const {
+    return removedSinceCompact_ > 64 && removedSinceCompact_ * 4 > entries_.size();
+}
+
+// Destroys the callbacks of the entries removed during the pass that just ended, in the
+// order they ran in. They are moved out first: a callback's captures may release a node
+// whose destructor unschedules more, and may even compact.
+void Scheduler::releaseDying() {
+    if (dying_.empty()) return;
+    std::sort(dying_.begin(), dying_.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::vector<Callback> gone;
+    gone.reserve(dying_.size());
+    for (Entry* e : dying_) {
+        gone.push_back(std::move(e->cb));
+        e->cb = nullptr;
+    }
+    dying_.clear();
+    gone.clear();
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
@@ -97,6 +120,7 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
         e->removed = true;
         --live_;
         ++removedSinceCompact_;
+        if (updating_) dying_.push_back(e);
     }
     if (!updating_) {
         std::vector<Callback> gone;
@@ -124,7 +148,7 @@ void Scheduler::resumeTarget(Node* target) {
 }
 
 void Scheduler::update(float dt) {
-    if (removedSinceCompact_) compact();
+    if (manyRemoved()) compact();
     ++passes_;
     updating_ = true;
     const double step = dt;
@@ -158,7 +182,8 @@ void Scheduler::update(float dt) {
         e.cb(passed);
     }
     updating_ = false;
-    compact();
+    releaseDying();
+    if (manyRemoved()) compact();
     if (!pending_.empty()) {
         std::vector<std::unique_ptr<Entry>> dead;
         for (auto& p : pending_) {
@@ -174,9 +199,13 @@ void Scheduler::removeAll() {
     byTarget_.clear();
     live_ = 0;
     if (updating_) {
-        for (auto& e : entries_) e->removed = true;
-        for (auto& e : pending_) e->removed = true;
-        ++removedSinceCompact_;
+        for (auto* v : {&entries_, &pending_})
+            for (auto& e : *v)
+                if (!e->removed) {
+                    e->removed = true;
+                    dying_.push_back(e.get());
+                    ++removedSinceCompact_;
+                }
         return;
     }
     std::vector<std::unique_ptr<Entry>> dead = std::move(entries_);

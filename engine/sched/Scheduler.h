@@ -52,6 +52,9 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Entry>> pending_; // scheduled while running; they join after this pass
     std::unordered_map<Node*, std::vector<Entry*>> byTarget_; // live (not removed) entries
+    // Entries removed while the scheduler runs: their callbacks are destroyed when the
+    // pass ends, in run order; the entries themselves stay (skipped) until a compaction.
+    std::vector<Entry*> dying_;
     std::size_t live_ = 0;
     std::size_t removedSinceCompact_ = 0;
     unsigned long nextOrder_ = 0;
@@ -61,6 +64,8 @@ private:
     const Entry* findLive(Node* target, const std::string& key) const;
     void markRemoved(Entry* e);
     void compact();
+    bool manyRemoved() const;
+    void releaseDying();
 };
 
 } // namespace eng
