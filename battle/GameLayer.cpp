@@ -172,12 +172,15 @@ void GameLayer::initSharedState() {
     ENG_LOG("battle: stage %d plane %d levels %d,%d,%d,%d,%d", LEVEL, FlyType, HL_LV, HJ_LV, LJ_LV, DZ_LV,
             XL_LV);
 
-    // The battle's large pictures decode in parallel while the scene is built.
+    // The battle's large pictures are decoded ahead of need while the scene is built and
+    // its first frames run, in the order they are first drawn: the HUD sheet and the first
+    // background (the first frame), bullets, enemies, items, effects, the boss and, last,
+    // the second background (on screen after half a minute of scrolling).
     {
         const int st9 = (LEVEL >= 1 && LEVEL <= 9) ? LEVEL : 1;
-        eng::TextureCache::instance().prefetch({"bj_" + std::to_string(st9) + "1.jpg", "bj_" + std::to_string(st9) + "2.jpg",
-                                                "mainlayer.png", "zd/pzd.png", "npc/enemys.png", "npc/bosspo.png",
-                                                "txes.png", "pen.png"});
+        eng::TextureCache::instance().prefetch({"mainlayer.png", "bj_" + std::to_string(st9) + "1.jpg", "zd/pzd.png",
+                                                "npc/enemys.png", "pen.png", "txes.png", "npc/bosspo.png",
+                                                "bj_" + std::to_string(st9) + "2.jpg"});
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include "engine/core/Log.h"
+
 namespace eng {
 
 namespace {
@@ -36,6 +38,31 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* s, const std::string& name)
     t->name_ = name;
     t->autorelease();
     return t;
+}
+
+Texture2D* Texture2D::createDeferred(int w, int h, std::unique_ptr<PixelSource> source, const std::string& name) {
+    if (!source || w <= 0 || h <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->source_ = std::move(source);
+    t->width_ = w;
+    t->height_ = h;
+    t->name_ = name;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::takePixels() const {
+    std::unique_ptr<PixelSource> source = std::move(source_);
+    SDL_Surface* s = source->take();
+    // Sprites were laid out with the header's size; other pixels would be read out of bounds.
+    if (s && (s->w != width_ || s->h != height_ || s->format->format != SDL_PIXELFORMAT_RGBA32)) {
+        ENG_WARN("missing picture: %s (decoded %dx%d, its header says %dx%d)", name_.c_str(), s->w, s->h, width_,
+                 height_);
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    surface_ = s;
+    failed_ = !s;
 }
 
 Texture2D::~Texture2D() {

@@ -1,6 +1,9 @@
 #pragma once
 // A decoded picture kept as RGBA pixels (straight alpha, never changed after decoding).
-// Renderers make their own uploads from it lazily and hear when it goes.
+// Renderers make their own uploads from it lazily and hear when it goes. A texture may be
+// made before its pixels are decoded (its size known from the file's header): the pixels
+// are then taken from their source the first time they are asked for.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,15 @@ protected:
     ~TextureObserver() = default;
 };
 
+// Where a texture's pixels come from when they are decoded after the texture is made.
+class PixelSource {
+public:
+    virtual ~PixelSource() = default;
+    // The decoded RGBA32 pixels (the caller owns them), or null when they cannot be had;
+    // the source has then said why in the log. Called once, on the frame thread.
+    virtual SDL_Surface* take() = 0;
+};
+
 class Texture2D : public Ref {
 public:
     static void addObserver(TextureObserver* o);
@@ -29,14 +41,27 @@ public:
 
     // Takes ownership of an RGBA32 surface.
     static Texture2D* createWithSurface(SDL_Surface* s, const std::string& name);
+    // A texture of w x h pixels whose pixels come from `source` when first asked for.
+    static Texture2D* createDeferred(int w, int h, std::unique_ptr<PixelSource> source, const std::string& name);
     ~Texture2D() override;
     Size getContentSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     int pixelsWide() const { return width_; }
     int pixelsHigh() const { return height_; }
     const std::string& name() const { return name_; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels, decoded now if they were still waiting; null when they could not be had.
+    SDL_Surface* surface() const {
+        if (source_) takePixels();
+        return surface_;
+    }
+    // False while the pixels still wait for their source.
+    bool hasDecoded() const { return !source_; }
+    // True when the pixels were to come later and could not be had (already logged).
+    bool pixelsFailed() const { return failed_; }
 private:
-    SDL_Surface* surface_ = nullptr;
+    void takePixels() const;
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable std::unique_ptr<PixelSource> source_;
+    mutable bool failed_ = false;
     int width_ = 0, height_ = 0;
     std::string name_;
 };

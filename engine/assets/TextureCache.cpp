@@ -1,9 +1,11 @@
 #include "engine/assets/TextureCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -41,14 +43,21 @@ namespace {
 
 // Reads a picture file whole and checks it before decoding (PictureCheck). Fills `why`
 // (" (reason)") when it cannot be read or must not be decoded.
-bool readPicture(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in.good() && !in.eof()) {
+bool readPicture(const std::string& path, std::vector<unsigned char>& bytes, std::string& why, PictureInfo& info) {
+    bytes.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bool ok = f && std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    if (f) std::fclose(f);
+    if (!ok) {
         why = " (unreadable)";
         return false;
     }
-    PictureInfo info;
     std::string fault;
     if (!checkPicture(bytes.data(), bytes.size(), info, fault)) {
         why = " (refused: " + fault + ")";
@@ -57,18 +66,15 @@ bool readPicture(const std::string& path, std::vector<unsigned char>& bytes, std
     return true;
 }
 
-// Decodes one file to RGBA32. Safe on any thread (SDL keeps its error text per thread).
-TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
+// Decodes a checked file's bytes to RGBA32. Safe on any thread (SDL keeps its error text
+// per thread).
+TextureCache::Decoded decodeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     TextureCache::Decoded d;
-    if (path.empty()) return d;
-    std::vector<unsigned char> bytes;
-    if (exists && !readPicture(path, bytes, d.why)) return d;
     // The sheets take the fast PNG path; what it does not take goes through SDL2_image.
-    if (exists && path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
         if ((d.surface = decodePngFast(bytes.data(), bytes.size()))) return d;
     }
-    SDL_Surface* loaded = nullptr;
-    if (exists) loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (loaded) {
         // PNGs with alpha usually decode straight to RGBA32: no second copy then.
         if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
@@ -77,13 +83,85 @@ TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
             d.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(loaded);
         }
-    } else if (exists) {
+    } else {
         d.why = std::string(" (unreadable: ") + IMG_GetError() + ")";
     }
     return d;
 }
 
+// Reads, checks and decodes one file (`exists` false: nothing to read, no reason given).
+TextureCache::Decoded decodePicture(const std::string& path, bool exists) {
+    TextureCache::Decoded d;
+    if (path.empty() || !exists) return d;
+    std::vector<unsigned char> bytes;
+    PictureInfo info;
+    if (!readPicture(path, bytes, d.why, info)) return d;
+    return decodeBytes(path, bytes);
+}
+
 } // namespace
+
+struct TextureCache::Job {
+    std::string name, path;
+    std::atomic<bool> claimed{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    Decoded result; // until handed over
+
+    ~Job() {
+        if (result.surface) SDL_FreeSurface(result.surface);
+    }
+    // The result of whoever claimed it, once they are done; handed over once.
+    Decoded wait() {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return done; });
+        Decoded d = std::move(result);
+        result = {};
+        return d;
+    }
+    // Decodes it here, its result kept for whoever needs it, unless another has begun it.
+    bool decodeIfUnclaimed() {
+        if (claimed.exchange(true)) return false;
+        Decoded d = decodePicture(path, true);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            result = std::move(d);
+            done = true;
+        }
+        cv.notify_all();
+        return true;
+    }
+    bool finished() {
+        std::lock_guard<std::mutex> lock(m);
+        return done;
+    }
+};
+
+// The pixels of a prefetched picture, taken from its job when the texture is first drawn.
+class TextureCache::DeferredPixels : public PixelSource {
+public:
+    DeferredPixels(std::shared_ptr<Job> job, std::vector<unsigned char> bytes)
+        : job_(std::move(job)), bytes_(std::move(bytes)) {}
+    // Never drawn: a job nobody has begun is not begun any more; a begun one's pixels go
+    // with the job when its worker lets it go.
+    ~DeferredPixels() override {
+        if (job_) job_->claimed.exchange(true);
+    }
+    SDL_Surface* take() override {
+        // Unless a worker has begun it, it is decoded here from the bytes already checked.
+        Decoded d = job_->claimed.exchange(true) ? job_->wait() : decodeBytes(job_->path, bytes_);
+        bytes_ = {};
+        const std::string name = job_->name;
+        job_.reset();
+        // The file passed its check when the texture was made; this is a fault inside it.
+        if (!d.surface) ENG_WARN("missing picture: %s%s", name.c_str(), d.why.empty() ? " (unreadable)" : d.why.c_str());
+        return d.surface;
+    }
+private:
+    std::shared_ptr<Job> job_;
+    std::vector<unsigned char> bytes_; // the file, checked when the texture was made
+};
 
 // Cores this process may run on.
 static unsigned usableCores() {
@@ -95,38 +173,54 @@ static unsigned usableCores() {
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
-    if (!kHasThreads) return; // each picture decodes when it is first asked for
-    static const unsigned cores = usableCores();
-    if (cores <= 1) return; // one after the other on the calling thread, as asked for
-    // The image libraries are started here, on the calling thread, not by the workers.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    static const unsigned usable = usableCores();
+    const unsigned cores = !kHasThreads ? 1 : coresOverride_ ? coresOverride_ : usable;
     std::vector<std::shared_ptr<Job>> jobs;
     for (const std::string& name : names) {
         if (textures_.count(name) || inflight_.count(name) || reportedMissing().count(name)) continue;
         if (!FileUtils::instance().exists(name)) continue; // addImage reports it when asked
         auto job = std::make_shared<Job>();
+        job->name = name;
         job->path = FileUtils::instance().fullPath(name);
         inflight_[name] = job;
         jobs.push_back(job);
     }
     if (jobs.empty()) return;
+    std::erase_if(ahead_, [](const std::shared_ptr<Job>& j) { return j->claimed.load(); });
+    ahead_.insert(ahead_.end(), jobs.begin(), jobs.end());
+    // On one core a worker would only take its time from the frames: decodeAhead decodes
+    // the pictures between frames instead, one a frame, and the first frame decodes what
+    // it draws itself.
+    workersDecode_ = cores > 1;
+    if (!workersDecode_) return;
+    // The image libraries are started here, on the calling thread, not by the workers.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     std::erase_if(workers_, [](const std::future<void>& w) {
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     auto run = [](std::vector<std::shared_ptr<Job>> mine) {
-        for (auto& job : mine)
-            if (!job->claimed.exchange(true)) job->promise.set_value(decodePicture(job->path, true));
+        for (auto& job : mine) job->decodeIfUnclaimed();
         SDL_TLSCleanup(); // SDL's per-thread error text: this thread ends here
     };
     // On up to four cores workers of their own only get in each other's way (large decodes
     // fault in memory under one lock) and in the way of the thread building the scene: one
-    // worker starts from the last picture while the caller decodes from the first.
+    // worker takes the pictures in the order of need, while what the first frame draws and
+    // the worker has not begun is decoded on the frame thread.
     if (cores <= 4) {
-        std::reverse(jobs.begin(), jobs.end());
         workers_.push_back(std::async(std::launch::async, run, std::move(jobs)));
         return;
     }
     for (auto& job : jobs) workers_.push_back(std::async(std::launch::async, run, std::vector<std::shared_ptr<Job>>{job}));
+}
+
+bool TextureCache::decodeAhead() {
+    if (workersDecode_) return false;
+    while (!ahead_.empty()) {
+        std::shared_ptr<Job> job = ahead_.front();
+        ahead_.erase(ahead_.begin());
+        if (job->decodeIfUnclaimed()) return true;
+    }
+    return false;
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
@@ -138,8 +232,23 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (auto f = inflight_.find(name); f != inflight_.end()) {
         std::shared_ptr<Job> job = f->second;
         inflight_.erase(f);
-        if (!job->claimed.exchange(true)) d = decodePicture(job->path, true); // no worker has begun it
-        else d = job->result.get();
+        if (job->claimed.load() && job->finished()) {
+            d = job->wait(); // decoded ahead already
+        } else {
+            // The file is read and checked now, so that a broken one is reported when it
+            // is asked for, and the texture is sized from its header; the pixels follow
+            // when they are first drawn.
+            std::vector<unsigned char> bytes;
+            PictureInfo info;
+            if (readPicture(job->path, bytes, d.why, info)) {
+                Texture2D* t = Texture2D::createDeferred(
+                    info.width, info.height, std::make_unique<DeferredPixels>(job, std::move(bytes)), name);
+                t->retain(); // the cache's reference; the autoreleased one goes with the frame
+                textures_[name] = t;
+                return t;
+            }
+            job->claimed.exchange(true); // not decoded any more; a begun one's pixels go with it
+        }
     } else {
         const std::string path = FileUtils::instance().fullPath(name);
         d = decodePicture(path, !path.empty() && FileUtils::instance().exists(name));
@@ -180,13 +289,12 @@ void TextureCache::removeTextureForKey(const std::string& name) {
 }
 
 void TextureCache::removeAll() {
-    for (auto& kv : inflight_) {
-        if (!kv.second->claimed.exchange(true)) continue; // never begun
-        Decoded d = kv.second->result.get();
-        if (d.surface) SDL_FreeSurface(d.surface);
-    }
+    // Pictures nobody has begun are not begun any more; a begun one's pixels go with its job.
+    for (auto& kv : inflight_) kv.second->claimed.exchange(true);
     inflight_.clear();
+    ahead_.clear();
     workers_.clear(); // each has claimed or finished its pictures: this only joins them
+    workersDecode_ = false;
     std::map<std::string, Texture2D*> old;
     old.swap(textures_);
     for (auto& kv : old) kv.second->release();

@@ -1,6 +1,5 @@
 #pragma once
 // Loads each picture once (PNG / JPEG through SDL2_image) and keeps it by name.
-#include <atomic>
 #include <future>
 #include <memory>
 #include <map>
@@ -19,14 +18,19 @@ public:
     // Returns the cached or newly loaded texture, or null with one log line
     // ("missing picture: NAME") when the file is missing or cannot be decoded.
     Texture2D* addImage(const std::string& name);
-    // Starts decoding these pictures on worker threads, so that a screen about to load
-    // several large ones does not wait for their sum. With more than four cores each
-    // picture gets a worker; with two to four, one worker takes them from the end of the
-    // list while addImage decodes from its start on the calling thread; with one core
-    // nothing starts. addImage of a name given here takes its decoded picture (decoding
-    // it itself if no worker has begun it); names that are cached, in flight or already
-    // reported missing are skipped. Textures are made, and faults logged, by addImage.
+    // Pictures a screen is about to load, in the order it will need their pixels. addImage
+    // of one of them checks the file and returns its texture at once, sized from the
+    // header; the pixels are decoded ahead of need and taken when first drawn (decoded
+    // then if nothing has begun them). With more than four cores each picture gets a
+    // worker; with two to four, one worker takes them in the order given; with one core
+    // (or no threads) decodeAhead decodes one between frames. Names that are cached, in
+    // flight or already reported missing are skipped.
     void prefetch(const std::vector<std::string>& names);
+    // Between frames, with no worker to do it: decodes the next prefetched picture whose
+    // pixels are still waiting, if any. True when it decoded one.
+    bool decodeAhead();
+    // The cores prefetch plans for (0: those this process may run on).
+    void setPrefetchCores(unsigned n) { coresOverride_ = n; }
     Texture2D* textureForKey(const std::string& name) const;
     void removeTextureForKey(const std::string& name);
     void removeAll();
@@ -38,16 +42,15 @@ public:
     };
 private:
     std::map<std::string, Texture2D*> textures_; // retained
-    // A prefetched picture: whoever claims it first (a worker, or addImage on the calling
-    // thread) decodes it; the other waits for the result.
-    struct Job {
-        std::string path;
-        std::atomic<bool> claimed{false};
-        std::promise<Decoded> promise;
-        std::future<Decoded> result = promise.get_future();
-    };
-    std::map<std::string, std::shared_ptr<Job>> inflight_; // prefetched, not yet taken
+    // A prefetched picture: whoever claims it first (a worker, decodeAhead, or its texture
+    // when first drawn) decodes it; another that needs it waits for the result.
+    struct Job;
+    class DeferredPixels; // a texture's pixels taken from its Job
+    std::map<std::string, std::shared_ptr<Job>> inflight_; // prefetched, not yet asked for
+    std::vector<std::shared_ptr<Job>> ahead_;               // prefetched, in the order of need
     std::vector<std::future<void>> workers_;
+    bool workersDecode_ = false;                            // the last prefetch started workers
+    unsigned coresOverride_ = 0;
 };
 
 } // namespace eng

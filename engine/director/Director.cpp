@@ -91,6 +91,8 @@ void Director::drawScene() {
         renderer_->beginFrame();
         if (running_) running_->visit(*renderer_, Affine{});
         renderer_->endFrame();
+        // Pictures decoded ahead of need, one a frame when no worker does it.
+        TextureCache::instance().decodeAhead();
     }
 
     AutoreleasePool::instance().drain();

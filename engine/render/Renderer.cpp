@@ -150,7 +150,7 @@ struct Renderer::Impl {
         if (added) {
             it->second.image.reset(raster::Image::viewOf(t->surface()));
             if (!it->second.image) {
-                ENG_WARN("cannot read picture %s for drawing: %s", t->name().c_str(), SDL_GetError());
+                if (!t->pixelsFailed()) ENG_WARN("cannot read picture %s for drawing: %s", t->name().c_str(), SDL_GetError());
                 it->second.image = std::make_unique<raster::Image>(); // empty: draws nothing
             }
         }
@@ -164,9 +164,9 @@ struct Renderer::Impl {
         auto [it, added] = uploads.try_emplace(t);
         if (added) {
             SDL_Texture* tex = t->surface() ? SDL_CreateTextureFromSurface(r, t->surface()) : nullptr;
-            if (!tex) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
+            if (!tex && !t->pixelsFailed()) ENG_WARN("cannot upload picture %s: %s", t->name().c_str(), SDL_GetError());
             // Smooth scaling on the GPU; the software renderer keeps nearest texels.
-            else if (!software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            else if (tex && !software) SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
             it->second.texture = tex;
         }
         return it->second.texture;

@@ -1,5 +1,8 @@
 // Asset root, texture cache, sprite-sheet plists and animations.
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,84 @@ TEST_F(AssetsTest, TextureLoadsOnceAsRgbaAndMissingLogsOnce) {
     EXPECT_EQ(logWarningCount(), 2);
     AutoreleasePool::instance().drain();
     EXPECT_EQ(tc.textureForKey("npc/sheet.png"), t); // the cache keeps it alive
+}
+
+// Pictures decoded ahead of need: the texture comes at once with the header's size and
+// draws the same pixels as a picture loaded the plain way, whether workers, the frames
+// between (one core) or the first draw decoded it; a file broken inside (its header and
+// chunks intact) still gives one line, and its texture draws nothing.
+TEST_F(AssetsTest, PrefetchedPicturesMatchPlainLoadsAndReportFaultsOnce) {
+    SDL_Surface* sheet = engtest::makeSheetSurface();
+    ASSERT_EQ(IMG_SaveJPG(sheet, dir_.file("npc/sheet.jpg").c_str(), 90), 0);
+    SDL_FreeSurface(sheet);
+    std::string png = engtest::readFile(dir_.file("npc/sheet.png"));
+    const std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::size_t len = (std::size_t(std::uint8_t(png[idat - 4])) << 24) | (std::size_t(std::uint8_t(png[idat - 3])) << 16) |
+                            (std::size_t(std::uint8_t(png[idat - 2])) << 8) | std::uint8_t(png[idat - 1]);
+    std::string bad = png;
+    for (std::size_t i = 0; i < len; ++i) bad[idat + 4 + i] = '\xff'; // no zlib stream any more
+    // The plain loads to compare with.
+    TextureCache& tc = TextureCache::instance();
+    Texture2D* plainPng = tc.addImage("npc/sheet.png");
+    Texture2D* plainJpg = tc.addImage("npc/sheet.jpg");
+    ASSERT_TRUE(plainPng && plainJpg);
+    auto samePixels = [](SDL_Surface* a, SDL_Surface* b) {
+        if (!a || !b || a->w != b->w || a->h != b->h) return false;
+        for (int y = 0; y < a->h; ++y)
+            if (std::memcmp(static_cast<char*>(a->pixels) + y * a->pitch, static_cast<char*>(b->pixels) + y * b->pitch,
+                            std::size_t(a->w) * 4) != 0)
+                return false;
+        return true;
+    };
+    for (unsigned cores : {1u, 2u, 8u}) {
+        SCOPED_TRACE(cores);
+        // Names of this round's own (a fault is reported once per name).
+        const std::string k = std::to_string(cores), aPng = "npc/a" + k + ".png", aJpg = "npc/a" + k + ".jpg",
+                          badPng = "npc/bad" + k + ".png", none = "npc/none" + k + ".png";
+        engtest::copyFile(dir_.file("npc/sheet.png"), dir_.file(aPng));
+        engtest::copyFile(dir_.file("npc/sheet.jpg"), dir_.file(aJpg));
+        engtest::writeFile(dir_.file(badPng), bad);
+        clearLogHistory();
+        tc.setPrefetchCores(cores);
+        tc.prefetch({aPng, aJpg, badPng, none});
+        if (cores == 1) EXPECT_TRUE(tc.decodeAhead()); // one between two frames: the first
+        Texture2D* a = tc.addImage(aPng);
+        Texture2D* j = tc.addImage(aJpg);
+        ASSERT_TRUE(a && j);
+        EXPECT_EQ(a->getContentSize(), Size(64, 32));
+        EXPECT_EQ(j->getContentSize(), Size(64, 32));
+        Texture2D* b = tc.addImage(badPng); // null when a worker has finished it already
+        if (cores == 1) ASSERT_NE(b, nullptr); // still waiting: found broken when drawn
+        EXPECT_EQ(tc.addImage(none), nullptr);
+        // Drawn: what still waits is decoded now.
+        std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(64, 64));
+        ASSERT_NE(r, nullptr);
+        r->beginFrame({0, 0, 0});
+        for (Texture2D* t : {a, j, b}) {
+            if (!t) continue;
+            RefPtr<Sprite> s(Sprite::createWithTexture(t));
+            s->setPosition(32, 16);
+            s->visit(*r, Affine{});
+        }
+        r->endFrame();
+        if (cores == 1) EXPECT_FALSE(tc.decodeAhead()); // the draw took the others
+        EXPECT_TRUE(samePixels(a->surface(), plainPng->surface()));
+        EXPECT_TRUE(samePixels(j->surface(), plainJpg->surface()));
+        if (b) {
+            EXPECT_EQ(b->surface(), nullptr);
+            EXPECT_TRUE(b->pixelsFailed());
+        }
+        EXPECT_EQ(engtest::logLinesWith("missing picture: " + badPng), 1);
+        EXPECT_EQ(engtest::logLinesWith("missing picture: " + none), 1);
+        EXPECT_EQ(logWarningCount(), 2);
+        // Asked for again (the same stage played again): the same textures, nothing decoded.
+        tc.prefetch({aPng, aJpg});
+        EXPECT_FALSE(tc.decodeAhead());
+        EXPECT_EQ(tc.addImage(aPng), a);
+        EXPECT_EQ(tc.addImage(aJpg), j);
+    }
+    tc.setPrefetchCores(0);
 }
 
 // A picture by name is the loaded frame of that name, else the file; a missing one is an
