@@ -18,6 +18,20 @@
 
 namespace eng {
 
+SDL_Surface* createRgbaSurfaceUnset(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
+    void* pixels = SDL_malloc(n);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~SDL_PREALLOC; // the surface owns the buffer now: SDL_FreeSurface frees it
+    return s;
+}
+
 #ifndef SKYFRONT_HAVE_LIBDEFLATE
 SDL_Surface* decodePngFast(const unsigned char*, std::size_t) { return nullptr; }
 SDL_Surface* decodePngFileFast(const std::string&) { return nullptr; }
@@ -195,7 +209,7 @@ SDL_Surface* decodePngFast(const unsigned char* data, std::size_t size) {
         s->flags &= ~SDL_PREALLOC; // the surface owns the buffer now: SDL_FreeSurface frees it
         return s;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, iw, ih, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = createRgbaSurfaceUnset(iw, ih);
     for (std::uint32_t y = 0; s && y < h; ++y) {
         const unsigned char* in = raw + std::size_t(y) * (stride + 1) + 1;
         auto* out = static_cast<unsigned char*>(s->pixels) + std::size_t(y) * s->pitch;

@@ -14,5 +14,8 @@ namespace eng {
 SDL_Surface* decodePngFast(const unsigned char* data, std::size_t size);
 // The same from a file (null when it cannot be read). Safe on any thread.
 SDL_Surface* decodePngFileFast(const std::string& path);
+// An RGBA32 surface of w x h (pitch w * 4) that owns its pixels, left unset (not cleared
+// first, as SDL's own surfaces are): for a decoder that writes every pixel.
+SDL_Surface* createRgbaSurfaceUnset(int w, int h);
 
 } // namespace eng

@@ -79,6 +79,18 @@ TextureCache::Decoded decodeBytes(const std::string& path, const std::vector<uns
         // PNGs with alpha usually decode straight to RGBA32: no second copy then.
         if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
             d.surface = loaded;
+        } else if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded) &&
+                   !SDL_MUSTLOCK(loaded)) {
+            // The JPEG backgrounds: converted into pixels that are not cleared first.
+            d.surface = createRgbaSurfaceUnset(loaded->w, loaded->h);
+            if (d.surface && SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
+                                               loaded->pitch, SDL_PIXELFORMAT_RGBA32, d.surface->pixels,
+                                               d.surface->pitch) != 0) {
+                SDL_FreeSurface(d.surface);
+                d.surface = nullptr;
+            }
+            if (!d.surface) d.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
         } else {
             d.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(loaded);

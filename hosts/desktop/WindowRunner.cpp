@@ -130,6 +130,7 @@ bool WindowBackend::open(Session& s) {
     resized();
     if (!s.start(renderer_)) return false;
     started_ = last_ = monotonicSeconds();
+    acc_ = 1.0 / 60.0; // the first frame is due at once: the first picture waits for no tick
     framesAtStart_ = s.frame();
     return true;
 }
