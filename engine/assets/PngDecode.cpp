@@ -18,11 +18,10 @@
 
 namespace eng {
 
-SDL_Surface* createRgbaSurfaceUnset(int w, int h) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    const std::size_t n = std::size_t(w) * std::size_t(h) * 4;
-    void* pixels = SDL_malloc(n);
-    if (!pixels) return nullptr;
+namespace {
+// An RGBA32 surface of w x h over `pixels` (from SDL_malloc, pitch w * 4) that frees them
+// with itself; null, the pixels freed, when SDL cannot make one.
+SDL_Surface* ownRgbaPixels(void* pixels, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         SDL_free(pixels);
@@ -30,6 +29,13 @@ SDL_Surface* createRgbaSurfaceUnset(int w, int h) {
     }
     s->flags &= ~SDL_PREALLOC; // the surface owns the buffer now: SDL_FreeSurface frees it
     return s;
+}
+} // namespace
+
+SDL_Surface* createRgbaSurfaceUnset(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    void* pixels = SDL_malloc(std::size_t(w) * std::size_t(h) * 4);
+    return pixels ? ownRgbaPixels(pixels, w, h) : nullptr;
 }
 
 #ifndef SKYFRONT_HAVE_LIBDEFLATE
@@ -200,15 +206,7 @@ SDL_Surface* decodePngFast(const unsigned char* data, std::size_t size) {
         return nullptr;
     }
     const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-    if (bpp == 4) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(raw, iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) {
-            SDL_free(raw);
-            return nullptr;
-        }
-        s->flags &= ~SDL_PREALLOC; // the surface owns the buffer now: SDL_FreeSurface frees it
-        return s;
-    }
+    if (bpp == 4) return ownRgbaPixels(raw, iw, ih); // the rows were moved into place
     SDL_Surface* s = createRgbaSurfaceUnset(iw, ih);
     for (std::uint32_t y = 0; s && y < h; ++y) {
         const unsigned char* in = raw + std::size_t(y) * (stride + 1) + 1;

@@ -18,6 +18,7 @@
 #include <SDL_image.h>
 
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/JpegDecode.h"
 #include "engine/assets/PictureCheck.h"
 #include "engine/assets/PngDecode.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -70,9 +71,12 @@ bool readPicture(const std::string& path, std::vector<unsigned char>& bytes, std
 // per thread).
 TextureCache::Decoded decodeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     TextureCache::Decoded d;
-    // The sheets take the fast PNG path; what it does not take goes through SDL2_image.
+    // The sheets and the backgrounds take the fast paths; what they do not take goes
+    // through SDL2_image.
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
         if ((d.surface = decodePngFast(bytes.data(), bytes.size()))) return d;
+    } else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0) {
+        if ((d.surface = decodeJpegFast(bytes.data(), bytes.size()))) return d;
     }
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (loaded) {
