@@ -50,7 +50,9 @@ int takenLikeSdlImage(const char* ext, SDL_Surface* (*fast)(const unsigned char*
         EXPECT_NE(loaded, nullptr);
         SDL_Surface* ref = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         EXPECT_EQ(mine->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
-        if (ref) EXPECT_EQ(firstDifferentRow(mine, ref), -1);
+        if (ref) {
+            EXPECT_EQ(firstDifferentRow(mine, ref), -1);
+        }
         SDL_FreeSurface(ref);
         SDL_FreeSurface(loaded);
         SDL_FreeSurface(mine);

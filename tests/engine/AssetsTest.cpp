@@ -126,14 +126,18 @@ TEST_F(AssetsTest, PrefetchedPicturesMatchPlainLoadsAndReportFaultsOnce) {
         clearLogHistory();
         tc.setPrefetchCores(cores);
         tc.prefetch({aPng, aJpg, badPng, none});
-        if (cores == 1) EXPECT_TRUE(tc.decodeAhead()); // one between two frames: the first
+        if (cores == 1) {
+            EXPECT_TRUE(tc.decodeAhead()); // one between two frames: the first
+        }
         Texture2D* a = tc.addImage(aPng);
         Texture2D* j = tc.addImage(aJpg);
         ASSERT_TRUE(a && j);
         EXPECT_EQ(a->getContentSize(), Size(64, 32));
         EXPECT_EQ(j->getContentSize(), Size(64, 32));
         Texture2D* b = tc.addImage(badPng); // null when a worker has finished it already
-        if (cores == 1) ASSERT_NE(b, nullptr); // still waiting: found broken when drawn
+        if (cores == 1) {
+            ASSERT_NE(b, nullptr); // still waiting: found broken when drawn
+        }
         EXPECT_EQ(tc.addImage(none), nullptr);
         // Drawn: what still waits is decoded now.
         std::unique_ptr<OffscreenRenderer> r(OffscreenRenderer::create(64, 64));
@@ -146,7 +150,9 @@ TEST_F(AssetsTest, PrefetchedPicturesMatchPlainLoadsAndReportFaultsOnce) {
             s->visit(*r, Affine{});
         }
         r->endFrame();
-        if (cores == 1) EXPECT_FALSE(tc.decodeAhead()); // the draw took the others
+        if (cores == 1) {
+            EXPECT_FALSE(tc.decodeAhead()); // the draw took the others
+        }
         EXPECT_TRUE(samePixels(a->surface(), plainPng->surface()));
         EXPECT_TRUE(samePixels(j->surface(), plainJpg->surface()));
         if (b) {
