@@ -611,8 +611,8 @@ bool SettingsStore::prepareWrites(std::string& why) {
     if (begin_ && upsert_ && commit_) return true;
     finalizeWrites();
     const char* sql[3] = {"BEGIN IMMEDIATE",
-                          "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                          ("INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
                           "COMMIT"};
     sqlite3_stmt** out[3] = {&begin_, &upsert_, &commit_};
     for (int i = 0; i < 3; ++i) {
