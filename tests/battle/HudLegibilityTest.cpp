@@ -18,6 +18,7 @@
 #include "progression/WinOrLoseLayer.h"
 #include "screens/StopLayer.h"
 #include "shell/CFontNumber.h"
+#include "tests/support/Patches.h"
 
 namespace {
 
@@ -89,27 +90,11 @@ std::vector<Box> letters(const Frame& f, const Mask& ink, double light) {
     Mask fill(kW * kH, 0);
     for (int i = 0; i < kW * kH; ++i) fill[i] = ink[i] && luma(f.px[i]) > light;
     std::vector<Box> out;
-    std::vector<int> todo;
-    for (int s = 0; s < kW * kH; ++s) {
-        if (!fill[s]) continue;
+    for (const testsupport::Patch& p : testsupport::patches4(fill, kW, kH)) {
         Box b;
-        int area = 0;
-        fill[s] = 0;
-        todo.assign(1, s);
-        while (!todo.empty()) {
-            const int i = todo.back();
-            todo.pop_back();
-            const int x = i % kW, y = i / kW;
-            b.add(x, y);
-            ++area;
-            const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < kW ? i + 1 : -1, y > 0 ? i - kW : -1,
-                                 y + 1 < kH ? i + kW : -1};
-            for (int j : next)
-                if (j >= 0 && fill[j]) {
-                    fill[j] = 0;
-                    todo.push_back(j);
-                }
-        }
+        b.add(p.x0, p.y0);
+        b.add(p.x1, p.y1);
+        const int area = p.area;
         // A glyph is at most twice as wide as tall and fills a good part of its box; panel
         // rims, bars and sheens do not.
         const int w = b.x1 - b.x0 + 1, h = b.height();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "tests/support/Patches.h"
 
 namespace testsupport {
 
@@ -35,27 +36,8 @@ inline int capHeight(const eng::OffscreenRenderer& frame, const TextBox& t) {
             ink[static_cast<size_t>(y * w + x)] = on;
         }
     std::vector<int> heights;
-    std::vector<int> stack;
-    for (int start = 0; start < w * h; ++start) {
-        if (!ink[static_cast<size_t>(start)]) continue;
-        int top = h, bottom = -1, left = w, right = -1;
-        stack.assign(1, start);
-        ink[static_cast<size_t>(start)] = 0;
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            const int x = p % w, y = p / w;
-            top = std::min(top, y), bottom = std::max(bottom, y);
-            left = std::min(left, x), right = std::max(right, x);
-            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-            for (const auto& n : next)
-                if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && ink[static_cast<size_t>(n[1] * w + n[0])]) {
-                    ink[static_cast<size_t>(n[1] * w + n[0])] = 0;
-                    stack.push_back(n[1] * w + n[0]);
-                }
-        }
-        if (right - left >= 1) heights.push_back(bottom - top + 1);
-    }
+    for (const Patch& p : patches4(ink, w, h))
+        if (p.x1 - p.x0 >= 1) heights.push_back(p.height());
     if (heights.empty()) return 0;
     const int tallest = *std::max_element(heights.begin(), heights.end());
     std::vector<int> tall;
